@@ -1,0 +1,1 @@
+target_sources(ZEMKovexImportTools PRIVATE ${CMAKE_CURRENT_LIST_DIR}/ZEMKovexImportToolsModule.cpp)

@@ -1,0 +1,156 @@
+// Construction, destruction, component-model declaration and the section
+// accessors of ZEMKovexParser.
+#include "ZEMKovexParser.h"
+
+#include <clocale>
+#include <cstdlib>
+#include <cstring>
+
+#include "ZEMKovexImportManagerFactory.h"
+
+namespace {
+const ZEMMetaObject* parserMetaObject = nullptr;
+}  // namespace
+
+ZEMKovexParser::ZEMKovexParser()
+    : _RootNode(nullptr),
+      _ProductStructureNode(nullptr),
+      _DefaultSessionPropertiesNode(nullptr),
+      _ProductStructureRootReference(nullptr),
+      _GeometricRepresentationSetNode(nullptr),
+      _GraphicMaterialSetNode(nullptr),
+      _DefaultViewNode(nullptr),
+      _SpecificExtensionSetNode(nullptr),
+      _SavedNumericLocale(nullptr),
+      _AlternateViewTable(nullptr),
+      _ImportManager(nullptr) {
+  _Instance3DTable = new ZEMHashTable(HashOnId, CompareOnId, 4096);
+  _Reference3DTable = new ZEMHashTable(HashOnId, CompareOnId, 4096);
+  _InstanceRepTable = new ZEMHashTable(HashOnId, CompareOnId, 256);
+  _ReferenceRepTable = new ZEMHashTable(HashOnId, CompareOnId, 256);
+  _SpecificExtensionTable = new ZEMHashTable(HashOnId, CompareOnId, 256);
+  _RepresentationTable = new ZEMHashTable(HashOnId, CompareOnId, 256);
+  _UserDefinedAttributeTable = new ZEMHashTable(HashOnKey, CompareOnKey, 256);
+  _SchemaTypeTable = new ZEMHashTable(HashOnKey, CompareOnKey, 256);
+
+  _SchemaMajorVersion = 0;
+  _SchemaMinorVersion = 0;
+  _PrivateMajorVersion = 0;
+  _PrivateMinorVersion = 0;
+  _NewSchemaVersionRead = false;
+  _ExternalIdFound = false;
+
+  const char* numericLocale = std::setlocale(LC_NUMERIC, nullptr);
+  if (numericLocale && *numericLocale) _SavedNumericLocale = strdup(numericLocale);
+  std::setlocale(LC_NUMERIC, "C");
+
+  _ImportManagerCreatedHere = false;
+  ZEMKovexImportManagerFactory::GetKovexImportManager(_ImportManager);
+  if (!_ImportManager) {
+    ZEMKovexImportManagerFactory::CreateKovexImportManager();
+    ZEMKovexImportManagerFactory::GetKovexImportManager(_ImportManager);
+    _ImportManagerCreatedHere = true;
+  }
+
+  _IntegrityCertified = false;
+  _IntegrityChecked = false;
+}
+
+ZEMKovexParser::~ZEMKovexParser() {
+  delete _RootNode;
+  _RootNode = nullptr;
+
+  if (_SavedNumericLocale) {
+    std::setlocale(LC_NUMERIC, _SavedNumericLocale);
+    std::free(_SavedNumericLocale);
+    _SavedNumericLocale = nullptr;
+  }
+
+  if (_ImportManager) _ImportManager->Release();
+  _ImportManager = nullptr;
+  if (_ImportManagerCreatedHere) ZEMKovexImportManagerFactory::ReleaseKovexImportManager();
+
+  _ProductStructureNode = nullptr;
+  _DefaultSessionPropertiesNode = nullptr;
+  _ProductStructureRootReference = nullptr;
+  _GeometricRepresentationSetNode = nullptr;
+  _GraphicMaterialSetNode = nullptr;
+  _DefaultViewNode = nullptr;
+  _SpecificExtensionSetNode = nullptr;
+
+  _GraphicPropertiesAspectList.RemoveAll();
+  _RepFormatList.RemoveAll();
+
+  DestroyTable(_AlternateViewTable);
+  DestroyTable(_Instance3DTable);
+  DestroyTable(_Reference3DTable);
+  DestroyTable(_InstanceRepTable);
+  DestroyTable(_ReferenceRepTable);
+  DestroyTable(_SpecificExtensionTable);
+  DestroyTable(_RepresentationTable);
+  DestroyTable(_UserDefinedAttributeTable);
+  DestroyTable(_SchemaTypeTable);
+}
+
+namespace {
+// Records of the id tables derive from ZEMKovexIdEntry, those of the key
+// tables from ZEMKovexKeyEntry; the table's hash function tells which.
+int DeleteIdEntry(void* record) {
+  delete static_cast<ZEMKovexIdEntry*>(record);
+  return 0;
+}
+int DeleteKeyEntry(void* record) {
+  delete static_cast<ZEMKovexKeyEntry*>(record);
+  return 0;
+}
+}  // namespace
+
+void ZEMKovexParser::DestroyTable(ZEMHashTable*& table) {
+  if (!table) return;
+  table->ApplyGlobalFunct(table->GetHashFunct() == HashOnKey ? DeleteKeyEntry : DeleteIdEntry);
+  table->RemoveAll();
+  delete table;
+  table = nullptr;
+}
+
+const ZEMMetaObject* ZEMKovexParser::MetaObject() {
+  if (!parserMetaObject)
+    parserMetaObject = fct_RetrieveMetaObject("ZEMKovexParser", 1, ZEMBaseUnknown::MetaObject(), "ZEMNull",
+                                              "ZEMKovexImportTools", sizeof(ZEMKovexParser));
+  return parserMetaObject;
+}
+const ZEMMetaObject* ZEMKovexParser::GetMetaObject() const { return MetaObject(); }
+const char* ZEMKovexParser::IsA() const { return MetaObject()->IsA(); }
+int ZEMKovexParser::IsAKindOf(const char* name) const { return MetaObject()->IsAKindOf(name); }
+
+HRESULT ZEMKovexParser::CopyOut(ZEMLightXmlElementItf* member, ZEMLightXmlElementItf** out) {
+  if (!out) return E_FAIL;
+  *out = member;
+  return S_OK;
+}
+
+HRESULT ZEMKovexParser::GetKovexRootNode(ZEMLightXmlElementItf** root) { return CopyOut(_RootNode, root); }
+HRESULT ZEMKovexParser::GetDefaultSessionPropertiesNode(ZEMLightXmlElementItf** node) {
+  return CopyOut(_DefaultSessionPropertiesNode, node);
+}
+HRESULT ZEMKovexParser::GetDefaultViewNode(ZEMLightXmlElementItf** node) { return CopyOut(_DefaultViewNode, node); }
+HRESULT ZEMKovexParser::GetGraphicMaterialSetNode(ZEMLightXmlElementItf** node) {
+  return CopyOut(_GraphicMaterialSetNode, node);
+}
+HRESULT ZEMKovexParser::GetProductStructureRootReference(ZEMLightXmlElementItf** reference) {
+  return CopyOut(_ProductStructureRootReference, reference);
+}
+HRESULT ZEMKovexParser::GetSpecificExtensionSetNode(ZEMLightXmlElementItf** node) {
+  return CopyOut(_SpecificExtensionSetNode, node);
+}
+
+HRESULT ZEMKovexParser::GetKovexSchemaVersion(unsigned short& major, unsigned short& minor) {
+  major = static_cast<unsigned short>(_SchemaMajorVersion & 0xFFFF);
+  minor = static_cast<unsigned short>(_SchemaMinorVersion & 0xFFFF);
+  return S_OK;
+}
+
+HRESULT ZEMKovexParser::GetFilePath(ZEMUnicodeString& path) {
+  path = _FilePath;
+  return S_OK;
+}

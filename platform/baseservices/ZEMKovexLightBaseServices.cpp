@@ -1,0 +1,3 @@
+#include "ZEMKovexLightBaseServices.h"
+
+const char* ZEMKovexLightBaseServicesName() { return "ZEMKovexLightBaseServices"; }

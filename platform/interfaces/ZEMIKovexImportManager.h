@@ -1,0 +1,64 @@
+// ZEMIKovexImportManager: reads the entries of a Kovex archive. Reference
+// counted; Release gives back one reference.
+#pragma once
+
+#include <cstdint>
+
+#include "ZEMBaseUnknown.h"
+#include "ZEMLightXmlElementItf.h"
+#include "ZEMStatus.h"
+#include "ZEMUnicodeString.h"
+
+extern const ZEMIID IID_ZEMIKovexImportManager;
+
+// No entry of that name, or its bytes could not be read (corrupt, truncated,
+// encrypted, larger than the entry size limit).
+#define ZEM_E_ENTRY_UNREADABLE ((HRESULT)0x80040210)
+// The entry was read but is not well-formed XML.
+#define ZEM_E_ENTRY_NOT_XML ((HRESULT)0x80040211)
+// The file is not a ZIP archive (or not a readable one).
+#define ZEM_E_NOT_AN_ARCHIVE ((HRESULT)0x80040212)
+
+class ZEMIKovexImportManager : public ZEMBaseUnknown {
+ public:
+  // Opens the ZIP archive at path, closing the one open before. S_OK when
+  // its entries can now be requested by name; any other status leaves no
+  // archive open.
+  virtual HRESULT LoadArchive(const ZEMUnicodeString& path) = 0;
+
+  // Parses the named entry. The name is looked up exactly among the open
+  // archive's entries; failing that (or with no archive open), a name that
+  // is the path of an existing regular file reads that file.
+  // On S_OK, root is the document element; the caller owns the tree and
+  // deletes it. On failure the status is negative and root is a new empty
+  // element (no tag, no text, no child), also owned by the caller, so that
+  // "unreadable" and "empty" are one case to every reader.
+  virtual HRESULT GetXmlEntry(const ZEMUnicodeString& name, ZEMLightXmlElementItf*& root) = 0;
+
+  // The raw bytes of the named entry (looked up as by GetXmlEntry). On S_OK,
+  // bytes is a malloc block of length bytes (at least one byte is allocated,
+  // even for an empty entry) that the caller frees with free; on failure
+  // bytes is null and length 0.
+  virtual HRESULT GetEntryBuffer(const ZEMUnicodeString& name, unsigned char*& bytes, unsigned int& length) = 0;
+
+  // The image stored under name, as a ZEMPixelImage with one reference that
+  // the caller releases; null and a negative status when there is none.
+  virtual HRESULT GetTextureImage(const ZEMUnicodeString& name, ZEMBaseUnknown*& image) = 0;
+
+  // Number of entries of the open archive; 0 with none open.
+  virtual unsigned int GetEntryCount() = 0;
+  // Name of the entry at index (from 0); E_INVALIDARG past the end.
+  virtual HRESULT GetEntryName(unsigned int index, ZEMUnicodeString& name) = 0;
+  // Modification time of the entry at index, in seconds since 1970-01-01,
+  // as libzip reports it (the DOS date and time of the entry read as local
+  // time); E_INVALIDARG past the end.
+  virtual HRESULT GetEntryTime(unsigned int index, int64_t& time) = 0;
+
+  // Largest entry, in bytes, that is read into memory (default 2 GiB, at
+  // most 4 GiB - 1); a larger entry reads as unreadable.
+  virtual void SetEntrySizeLimit(uint64_t bytes) = 0;
+  virtual uint64_t GetEntrySizeLimit() const = 0;
+
+ protected:
+  ~ZEMIKovexImportManager() override = default;
+};

@@ -1,0 +1,9 @@
+#include "ZEMKovexImportUtilities.h"
+
+ZEMUnicodeString ZEMKovexImportUtilities::_KovexProductFile;
+ZEMHashDico ZEMKovexImportUtilities::_OccurenceHashDico(1024);
+
+void ZEMKovexImportUtilities::ClearOccurences() {
+  _OccurenceHashDico.ForEach([](const std::string&, void* value) { delete static_cast<int*>(value); });
+  _OccurenceHashDico.RemoveAll();
+}

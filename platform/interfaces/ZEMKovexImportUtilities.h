@@ -1,0 +1,15 @@
+// State shared by every importer of the process.
+#pragma once
+
+#include "ZEMHashDico.h"
+#include "ZEMUnicodeString.h"
+
+class ZEMKovexImportUtilities {
+ public:
+  // Name of the root document of the archive last opened through a manifest.
+  static ZEMUnicodeString _KovexProductFile;
+  // Occurrence key text to occurrence number: the values are int objects
+  // allocated with new; ClearOccurences deletes them and empties the table.
+  static ZEMHashDico _OccurenceHashDico;
+  static void ClearOccurences();
+};

@@ -1,0 +1,53 @@
+#include "ZEMTestArchive.h"
+
+#include <zip.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+ZEMTestFolder::ZEMTestFolder() {
+  std::string pattern = (std::filesystem::temp_directory_path() / "zemtest-XXXXXX").string();
+  if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
+  _Path = pattern;
+}
+
+ZEMTestFolder::~ZEMTestFolder() {
+  std::error_code ignored;
+  std::filesystem::remove_all(_Path, ignored);
+}
+
+void ZEMWriteTestArchive(const std::string& path, const std::vector<ZEMTestEntry>& entries) {
+  int error = 0;
+  zip_t* archive = zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+  if (!archive) throw std::runtime_error("zip_open failed for " + path);
+  for (const ZEMTestEntry& entry : entries) {
+    zip_source_t* source = zip_source_buffer(archive, entry.bytes.data(), entry.bytes.size(), 0);
+    zip_int64_t index = zip_file_add(archive, entry.name.c_str(), source, ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE);
+    if (index < 0) {
+      zip_source_free(source);
+      zip_discard(archive);
+      throw std::runtime_error("zip_file_add failed for " + entry.name);
+    }
+    if (entry.stored) zip_set_file_compression(archive, static_cast<zip_uint64_t>(index), ZIP_CM_STORE, 0);
+    if (entry.time) zip_file_set_mtime(archive, static_cast<zip_uint64_t>(index), static_cast<time_t>(entry.time), 0);
+  }
+  if (zip_close(archive) != 0) {
+    zip_discard(archive);
+    throw std::runtime_error("zip_close failed for " + path);
+  }
+}
+
+void ZEMWriteTestFile(const std::string& path, const std::string& bytes) {
+  std::ofstream out(path, std::ios::binary);
+  out << bytes;
+}
+
+std::string ZEMReadTestFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
