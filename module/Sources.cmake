@@ -1,1 +1,0 @@
-target_sources(ZEMKovexImportTools PRIVATE ${CMAKE_CURRENT_LIST_DIR}/ZEMKovexImportToolsModule.cpp)

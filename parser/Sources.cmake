@@ -1,4 +1,0 @@
-target_sources(ZEMKovexImportTools PRIVATE
-  ${CMAKE_CURRENT_LIST_DIR}/ZEMKovexParser.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/ZEMKovexIndexEntries.cpp)
-set_property(GLOBAL APPEND PROPERTY ZEM_PUBLIC_HEADERS ${CMAKE_CURRENT_LIST_DIR}/ZEMKovexParser.h)

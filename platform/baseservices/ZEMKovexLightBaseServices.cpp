@@ -1,3 +1,0 @@
-#include "ZEMKovexLightBaseServices.h"
-
-const char* ZEMKovexLightBaseServicesName() { return "ZEMKovexLightBaseServices"; }
