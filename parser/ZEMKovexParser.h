@@ -95,7 +95,32 @@ class ZEMKovexParser : public ZEMBaseUnknown {
   // The name under which the root document was requested; always S_OK.
   HRESULT GetFilePath(ZEMUnicodeString& path);
 
+  // Opening a document from its root element.
+
+  // Opening a document from a path.
+
+  // Integrity certificate.
+
+  // Occurrence numbering.
+
+  // Structure lookups.
+
+  // Entity attributes.
+
+  // Number tokens and instance matrices.
+
  private:
+  // Steps of the parsing sequence.
+  // Version check, section scan, entity indexing, then the dropping of the
+  // tables that stayed empty. Answers the version step's status (S_OK or
+  // 23), a negative version status unchanged, or E_FAIL when the section
+  // scan or the indexing failed.
+  HRESULT RunParsingSequence();
+
+  // References and URNs.
+
+  // Occurrence numbering steps.
+
   static HRESULT CopyOut(ZEMLightXmlElementItf* member, ZEMLightXmlElementItf** out);
   static void DestroyTable(ZEMHashTable*& table);
 
