@@ -4,10 +4,28 @@
 #include <cstring>
 #include <new>
 
+#include "ZEMComponentDictionary.h"
+
 const ZEMIID IID_ZEMBaseUnknown = {0x00000000, 0x0000, 0x0000, {0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46}};
 
-ZEMBaseUnknown::ZEMBaseUnknown() : _RefCount(1) {}
-ZEMBaseUnknown::~ZEMBaseUnknown() = default;
+namespace {
+std::atomic<long> liveObjects{0};
+std::atomic<int> failingAllocations{0};
+
+// True when an allocation is to fail on purpose, using up one of them.
+bool TakeFailingAllocation() {
+  int left = failingAllocations.load();
+  while (left > 0)
+    if (failingAllocations.compare_exchange_weak(left, left - 1)) return true;
+  return false;
+}
+}  // namespace
+
+ZEMBaseUnknown::ZEMBaseUnknown() : _RefCount(1) { ++liveObjects; }
+ZEMBaseUnknown::~ZEMBaseUnknown() { --liveObjects; }
+
+long ZEMBaseUnknown::GetLiveObjectCount() { return liveObjects.load(); }
+void ZEMBaseUnknown::FailNextAllocations(int count) { failingAllocations = count > 0 ? count : 0; }
 
 const ZEMMetaObject* ZEMBaseUnknown::MetaObject() {
   static const ZEMMetaObject* meta =
@@ -23,18 +41,25 @@ HRESULT ZEMBaseUnknown::QueryInterface(const ZEMIID& iid, void** object) {
     *object = this;
     return S_OK;
   }
-  return E_NOINTERFACE;
+  const ZEMMetaObject* meta = GetMetaObject();
+  const ZEMMetaObject* interfaceMeta = ZEMFindInterfaceMetaObject(iid);
+  if (meta && interfaceMeta && meta->IsAKindOf(interfaceMeta->GetClassName())) {
+    AddRef();
+    *object = this;
+    return S_OK;
+  }
+  if (!meta) return E_NOINTERFACE;
+  return ZEMQueryThroughDictionary(GetImpl(), this, meta->GetLateTypeName(), iid, object);
 }
 
 HRESULT ZEMBaseUnknown::QueryInterface(const char* interfaceName, void** object) {
   if (!object) return E_INVALIDARG;
   *object = nullptr;
-  if (interfaceName && std::strcmp(interfaceName, "ZEMBaseUnknown") == 0) {
-    AddRef();
-    *object = this;
-    return S_OK;
-  }
-  return E_NOINTERFACE;
+  if (!interfaceName) return E_INVALIDARG;
+  if (std::strcmp(interfaceName, "ZEMBaseUnknown") == 0) return QueryInterface(IID_ZEMBaseUnknown, object);
+  const ZEMMetaObject* interfaceMeta = ZEMFindMetaObject(interfaceName);
+  if (!interfaceMeta || !interfaceMeta->GetInterfaceId()) return E_NOINTERFACE;
+  return QueryInterface(*interfaceMeta->GetInterfaceId(), object);
 }
 
 unsigned long ZEMBaseUnknown::AddRef() { return ++_RefCount; }
@@ -71,8 +96,12 @@ int ZEMBaseUnknown::IsEqual(const ZEMBaseUnknown* other) const {
 HRESULT ZEMBaseUnknown::ChangeComponentState(int, int, const void*) { return S_OK; }
 
 void* ZEMBaseUnknown::operator new(size_t size) {
-  void* block = std::malloc(size ? size : 1);
+  void* block = TakeFailingAllocation() ? nullptr : std::malloc(size ? size : 1);
   if (!block) throw std::bad_alloc();
   return block;
 }
+void* ZEMBaseUnknown::operator new(size_t size, const std::nothrow_t&) noexcept {
+  return TakeFailingAllocation() ? nullptr : std::malloc(size ? size : 1);
+}
 void ZEMBaseUnknown::operator delete(void* block) { std::free(block); }
+void ZEMBaseUnknown::operator delete(void* block, const std::nothrow_t&) noexcept { std::free(block); }

@@ -1,10 +1,12 @@
 // ZEMBaseUnknown: root class of the component model, reference counted.
 // An object starts with one reference, owned by its creator; the last
-// Release deletes it.
+// Release deletes it. An interface handed out by QueryInterface carries one
+// reference, owned by the caller.
 #pragma once
 
 #include <atomic>
 #include <cstddef>
+#include <new>
 
 #include "ZEMIID.h"
 #include "ZEMMetaObject.h"
@@ -14,6 +16,9 @@ class ZEMBaseUnknown {
  public:
   ZEMBaseUnknown();
 
+  // This object for IID_ZEMBaseUnknown or an interface its class derives
+  // from; otherwise the interface object the component dictionary has for
+  // this object's late type. E_NOINTERFACE when there is none.
   virtual HRESULT QueryInterface(const ZEMIID& iid, void** object);
   virtual unsigned long AddRef();
   virtual unsigned long Release();
@@ -23,6 +28,7 @@ class ZEMBaseUnknown {
                                 long* ids);
   virtual HRESULT Invoke(long id, const ZEMIID& iid, unsigned long locale, unsigned short flags, void* params,
                          void* result, void* exception, unsigned int* argumentError);
+  // The same, the interface named by its registered interface meta-object.
   virtual HRESULT QueryInterface(const char* interfaceName, void** object);
   virtual ~ZEMBaseUnknown();
   virtual const ZEMMetaObject* GetMetaObject() const;
@@ -38,10 +44,19 @@ class ZEMBaseUnknown {
 
   // The class allocator of the component model: objects of every class are
   // allocated and freed through it.
+  // The nothrow form answers null when no storage is left.
   static void* operator new(size_t size);
+  static void* operator new(size_t size, const std::nothrow_t&) noexcept;
   static void operator delete(void* block);
+  static void operator delete(void* block, const std::nothrow_t&) noexcept;
 
   unsigned long GetReferenceCount() const { return _RefCount.load(); }
+
+  // Objects constructed and not yet destroyed, of every class, in the process.
+  static long GetLiveObjectCount();
+  // Makes the next count allocations of the class allocator fail, as when
+  // memory runs out (the nothrow form answers null, the other throws).
+  static void FailNextAllocations(int count);
 
  private:
   std::atomic<unsigned long> _RefCount;

@@ -59,20 +59,36 @@ class FileDescriptor {
 };
 }  // namespace
 
-int ZEMFCopy(const ZEMUnicodeString& source, const ZEMUnicodeString& destination, int overwrite) {
-  FileDescriptor in(open(source.ConvertToChar(), O_RDONLY | O_CLOEXEC));
-  if (in.Get() < 0) return -1;
-  int flags = O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC | (overwrite ? O_TRUNC : O_EXCL);
-  FileDescriptor out(open(destination.ConvertToChar(), flags, 0600));
-  if (out.Get() < 0) return -1;
+namespace {
+bool CopyBytes(int in, int out) {
   std::vector<char> block(1 << 16);
   for (;;) {
-    ssize_t n = read(in.Get(), block.data(), block.size());
-    if (n < 0) return -1;
-    if (n == 0) break;
-    if (!WriteAll(out.Get(), block.data(), static_cast<size_t>(n))) return -1;
+    ssize_t n = read(in, block.data(), block.size());
+    if (n < 0) return false;
+    if (n == 0) return true;
+    if (!WriteAll(out, block.data(), static_cast<size_t>(n))) return false;
   }
-  return out.CloseChecked() ? 0 : -1;
+}
+}  // namespace
+
+int ZEMFCopy(const ZEMUnicodeString& source, const ZEMUnicodeString& destination, int overwrite) {
+  FileDescriptor in(open(source.ConvertToChar(), O_RDONLY | O_CLOEXEC));
+  struct stat from;
+  if (in.Get() < 0 || fstat(in.Get(), &from) != 0 || !S_ISREG(from.st_mode)) return -1;
+  // The destination is opened without truncation, so that a destination that
+  // is the source itself is recognised before any byte of it is lost.
+  int flags = O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC | (overwrite ? 0 : O_EXCL);
+  FileDescriptor out(open(destination.ConvertToChar(), flags, 0600));
+  struct stat to;
+  if (out.Get() < 0) return -1;
+  if (fstat(out.Get(), &to) != 0 || !S_ISREG(to.st_mode) || (to.st_dev == from.st_dev && to.st_ino == from.st_ino))
+    return -1;
+  bool created = !overwrite;
+  if (ftruncate(out.Get(), 0) != 0 || !CopyBytes(in.Get(), out.Get()) || !out.CloseChecked()) {
+    if (created) unlink(destination.ConvertToChar());
+    return -1;
+  }
+  return 0;
 }
 
 HRESULT ZEMCreateTempFile(const ZEMUnicodeString& directory, const char* prefix, const char* suffix,
@@ -97,7 +113,8 @@ void ZEMSplitPath(const ZEMUnicodeString& path, ZEMUnicodeString& directory, ZEM
     file = path;
     return;
   }
-  directory = ZEMUnicodeString(std::string_view(text).substr(0, cut));
+  // A file at the root keeps its directory "/" (not the empty, relative one).
+  directory = ZEMUnicodeString(std::string_view(text).substr(0, cut == 0 ? 1 : cut));
   file = ZEMUnicodeString(std::string_view(text).substr(cut + 1));
 }
 

@@ -16,9 +16,11 @@ HRESULT ZEMGetTempDirectory(ZEMUnicodeString& directory);
 // flags is reserved and must be 0.
 HRESULT ZEMGetRealPath(const ZEMUnicodeString& path, ZEMUnicodeString*& result, int flags);
 
-// Copies the file source to destination. overwrite 1 replaces the content of
-// an existing destination, 0 refuses one. A destination that is a symbolic
-// link is refused. Answers 0, or -1 on any failure.
+// Copies the regular file source to destination. overwrite 1 replaces the
+// content of an existing destination, 0 refuses one. A destination that is a
+// symbolic link, or the source itself, is refused untouched; a destination
+// created here is removed again when the copy fails. A new destination is
+// readable by the owner only. Answers 0, or -1 on any failure.
 int ZEMFCopy(const ZEMUnicodeString& source, const ZEMUnicodeString& destination, int overwrite);
 
 // Creates a new, empty file with a unique name in directory (exclusively,
@@ -28,7 +30,8 @@ HRESULT ZEMCreateTempFile(const ZEMUnicodeString& directory, const char* prefix,
                           ZEMUnicodeString& path);
 
 // Splits path at its last "/" (or "\\"): the directory without the
-// separator, and the file name. A path without separator is all file name.
+// separator ("/" itself for a file at the root), and the file name. A path
+// without separator is all file name.
 void ZEMSplitPath(const ZEMUnicodeString& path, ZEMUnicodeString& directory, ZEMUnicodeString& file);
 
 // Joins a directory and a file name with the platform's separator.

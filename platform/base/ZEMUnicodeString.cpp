@@ -1,8 +1,8 @@
 #include "ZEMUnicodeString.h"
 
 #include <cerrno>
-#include <charconv>
 #include <climits>
+#include <cstdint>
 #include <clocale>
 #include <cstdlib>
 #include <cstring>
@@ -112,14 +112,14 @@ int ZEMUnicodeString::SearchSubString(const ZEMUnicodeString& text, int start, i
 }
 
 ZEMUnicodeString ZEMUnicodeString::SubString(int start, int length) const {
-  if (start < 0) {
-    length += start;
-    start = 0;
-  }
-  if (length <= 0 || start >= _Chars) return ZEMUnicodeString();
-  if (length > _Chars - start) length = _Chars - start;
-  size_t from = ByteOffset(start);
-  size_t to = ByteOffset(start + length);
+  // Clip [start, start + length) to [0, _Chars) in 64 bits, so that no
+  // argument pair overflows.
+  long long first = start < 0 ? 0 : start;
+  long long last = static_cast<long long>(start) + length;
+  if (last > _Chars) last = _Chars;
+  if (last <= first) return ZEMUnicodeString();
+  size_t from = ByteOffset(static_cast<int>(first));
+  size_t to = ByteOffset(static_cast<int>(last));
   return ZEMUnicodeString(std::string_view(_Text).substr(from, to - from));
 }
 
@@ -176,28 +176,18 @@ int ZEMUnicodeString::ConvertToNum(double* target, const char* format) const {
   const char* end = _Text.data() + _Text.size();
   const char* p = SkipBlanks(_Text.data(), end);
   if (p == end) return -1;
-  const char* digits = p;
-  bool negative = false;
-  if (*digits == '+' || *digits == '-') negative = (*digits++ == '-');
-  bool hex = end - digits > 2 && digits[0] == '0' && (digits[1] == 'x' || digits[1] == 'X');
-  double value = 0;
-  auto [stop, error] =
-      hex ? std::from_chars(digits + 2, end, value, std::chars_format::hex)
-          : std::from_chars(digits, end, value, std::chars_format::general);
-  if (error == std::errc::result_out_of_range) {
-    // Overflow and underflow: the scan's own rounding (HUGE_VAL or a tiny value).
-    std::string copy(p, end);
-    value = strtod_l(copy.c_str(), nullptr, CLocale());
-    *target = value;
-    return 1;
-  }
-  if (error != std::errc()) {
-    if (!hex) return 0;
-    *target = negative ? -0.0 : 0.0;  // "0x" alone reads as the number 0
-    return 1;
-  }
-  (void)stop;
-  *target = negative ? -value : value;
+  locale_t c = CLocale();
+  if (!c) return 0;
+  // The text is NUL-terminated, so strtod reads it in place: the same
+  // decimal, hexadecimal, infinity and NaN forms and the same rounding as
+  // a scan in the "C" locale.
+  char* stop = nullptr;
+  double value = strtod_l(p, &stop, c);
+  if (stop == p) return 0;
+  // A scan refuses "0x" without hexadecimal digits, where strtod reads the "0".
+  const char* digits = (*p == '+' || *p == '-') ? p + 1 : p;
+  if (stop == digits + 1 && (digits[1] == 'x' || digits[1] == 'X')) return 0;
+  *target = value;
   return 1;
 }
 

@@ -26,9 +26,9 @@ class ZEMIKovexImportManager : public ZEMBaseUnknown {
   // archive open.
   virtual HRESULT LoadArchive(const ZEMUnicodeString& path) = 0;
 
-  // Parses the named entry. The name is looked up exactly among the open
-  // archive's entries; failing that (or with no archive open), a name that
-  // is the path of an existing regular file reads that file.
+  // Parses the named entry. While an archive is open, the name is looked up
+  // exactly among its entries and nowhere else; with no archive open (a
+  // plain XML document was opened), the name is the path of a file to read.
   // On S_OK, root is the document element; the caller owns the tree and
   // deletes it. On failure the status is negative and root is a new empty
   // element (no tag, no text, no child), also owned by the caller, so that

@@ -118,15 +118,17 @@ HRESULT ZEMKovexImportManager::ReadArchiveEntry(int64_t index, unsigned char*& b
   if ((stat.valid & ZIP_STAT_SIZE) && stat.size > _EntrySizeLimit) return ZEM_E_ENTRY_UNREADABLE;
   zip_file_t* file = zip_fopen_index(_Archive, static_cast<zip_uint64_t>(index), 0);
   if (!file) return ZEM_E_ENTRY_UNREADABLE;  // encrypted, unsupported method, bad header
-  size_t expected = (stat.valid & ZIP_STAT_SIZE) ? static_cast<size_t>(stat.size) : 0;
+  bool sized = (stat.valid & ZIP_STAT_SIZE) != 0;
+  size_t expected = sized ? static_cast<size_t>(stat.size) : 0;
   GrowingBlock block;
   // libzip checks the CRC and the size at the end of the data: a mismatch
-  // comes back as a read error.
-  bool complete = ReadAll(block, _EntrySizeLimit, expected, [file](unsigned char* to, size_t room) {
+  // comes back as a read error. Reading stops one byte past the declared
+  // size, so data that inflates beyond it costs no more than that size.
+  bool complete = ReadAll(block, sized ? stat.size : _EntrySizeLimit, expected, [file](unsigned char* to, size_t room) {
     return static_cast<int64_t>(zip_fread(file, to, room));
   });
   zip_fclose(file);
-  if (!complete || block.Size() != expected) return ZEM_E_ENTRY_UNREADABLE;
+  if (!complete || (sized && block.Size() != expected)) return ZEM_E_ENTRY_UNREADABLE;
   length = block.Size();
   bytes = block.Release();
   return bytes ? S_OK : E_OUTOFMEMORY;
@@ -155,11 +157,12 @@ HRESULT ZEMKovexImportManager::ReadFile(const ZEMUnicodeString& path, unsigned c
 HRESULT ZEMKovexImportManager::ReadEntry(const ZEMUnicodeString& name, unsigned char*& bytes, size_t& length) const {
   bytes = nullptr;
   length = 0;
-  if (_Archive && !name.IsEmpty()) {
-    int64_t index = zip_name_locate(_Archive, name.ConvertToChar(), 0);
-    if (index >= 0) return ReadArchiveEntry(index, bytes, length);
-  }
-  return ReadFile(name, bytes, length);
+  // While an archive is open its entries are all there is: a name taken from
+  // a stranger's archive never reaches the local disk.
+  if (!_Archive) return ReadFile(name, bytes, length);
+  if (name.IsEmpty()) return ZEM_E_ENTRY_UNREADABLE;
+  int64_t index = zip_name_locate(_Archive, name.ConvertToChar(), 0);
+  return index >= 0 ? ReadArchiveEntry(index, bytes, length) : ZEM_E_ENTRY_UNREADABLE;
 }
 
 HRESULT ZEMKovexImportManager::GetXmlEntry(const ZEMUnicodeString& name, ZEMLightXmlElementItf*& root) {

@@ -8,7 +8,7 @@ ZEMPixelImage::ZEMPixelImage(ZEMUnicodeString name, const unsigned char* bytes, 
 }
 
 const ZEMMetaObject* ZEMPixelImage::MetaObject() {
-  static const ZEMMetaObject* meta = fct_RetrieveMetaObject("ZEMPixelImage", 1, ZEMBaseUnknown::MetaObject(),
+  static const ZEMMetaObject* meta = fct_RetrieveMetaObject(ClassName(), 1, ZEMBaseUnknown::MetaObject(),
                                                             "ZEMNull", "ZEMViz", sizeof(ZEMPixelImage));
   return meta;
 }

@@ -1,5 +1,6 @@
 // ZEMPixelImage: an image named by a document, as read from its archive.
-// It keeps the encoded bytes and the format and size read from their header.
+// It keeps the encoded bytes and the format and size read from their header;
+// the pixels are not decoded (viewers and exporters take PNG and JPEG as they are).
 #pragma once
 
 #include <cstdint>
@@ -19,6 +20,8 @@ class ZEMPixelImage : public ZEMBaseUnknown {
 
   const ZEMMetaObject* GetMetaObject() const override;
   static const ZEMMetaObject* MetaObject();
+  // The class name IsAKindOf answers to.
+  static const char* ClassName() { return "ZEMPixelImage"; }
 
   const ZEMUnicodeString& GetName() const { return _Name; }
   Format GetFormat() const { return _Format; }

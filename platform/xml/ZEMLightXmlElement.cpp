@@ -56,29 +56,42 @@ const ZEMUnicodeString& ZEMLightXmlElement::GetAttributeValue(const ZEMUnicodeSt
   return ZEMUnicodeString::Empty();
 }
 
+// Our own elements hand over their attribute pairs at once; others are asked
+// name by name.
+void ZEMLightXmlElement::CopyAttributes(const ZEMLightXmlElementItf& from, ZEMLightXmlElement& to) {
+  if (const auto* own = dynamic_cast<const ZEMLightXmlElement*>(&from)) {
+    to._Attributes = own->_Attributes;
+    return;
+  }
+  for (ZEMXmlPosition a = from.GetFirstAttributePosition(); a;) {
+    const ZEMUnicodeString& name = from.GetNextAttribute(a);
+    to._Attributes.emplace_back(name, from.GetAttributeValue(name));
+  }
+}
+
 int ZEMLightXmlElement::CopyFrom(const ZEMLightXmlElementItf* source) {
   if (!source || source == this) return -1;
-  // A fresh element has no children; any this one had are replaced.
-  for (ZEMLightXmlElement* child : _Children) delete child;
-  _Children.clear();
+  // The copy is built aside and then swapped in, so that a source lying
+  // inside this element's own subtree is read whole before that subtree goes.
+  ZEMLightXmlElement copy;
   // Depth-first copy with an explicit stack of (source, copy) pairs.
-  std::vector<std::pair<const ZEMLightXmlElementItf*, ZEMLightXmlElement*>> pending{{source, this}};
+  std::vector<std::pair<const ZEMLightXmlElementItf*, ZEMLightXmlElement*>> pending{{source, &copy}};
   while (!pending.empty()) {
     auto [from, to] = pending.back();
     pending.pop_back();
     to->_Tag = from->GetTag();
     to->_Value = from->GetValue();
-    to->_Attributes.clear();
-    for (ZEMXmlPosition a = from->GetFirstAttributePosition(); a;) {
-      const ZEMUnicodeString& name = from->GetNextAttribute(a);
-      to->_Attributes.emplace_back(name, from->GetAttributeValue(name));
-    }
+    CopyAttributes(*from, *to);
     for (ZEMXmlPosition c = from->GetFirstChildPosition(); c;) {
       const ZEMLightXmlElementItf* child = from->GetNextChild(c);
       if (!child) continue;
-      auto* copy = to->AppendChild(new ZEMLightXmlElement);
-      pending.emplace_back(child, copy);
+      auto* childCopy = to->AppendChild(new ZEMLightXmlElement);
+      pending.emplace_back(child, childCopy);
     }
   }
+  std::swap(_Tag, copy._Tag);
+  std::swap(_Value, copy._Value);
+  std::swap(_Attributes, copy._Attributes);
+  std::swap(_Children, copy._Children);
   return 0;
 }

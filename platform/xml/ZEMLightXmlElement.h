@@ -38,6 +38,8 @@ class ZEMLightXmlElement : public ZEMLightXmlElementItf {
   void ReserveChildren(size_t count) { _Children.reserve(count); }
 
  private:
+  static void CopyAttributes(const ZEMLightXmlElementItf& from, ZEMLightXmlElement& to);
+
   ZEMUnicodeString _Tag;
   ZEMUnicodeString _Value;
   std::vector<std::pair<ZEMUnicodeString, ZEMUnicodeString>> _Attributes;

@@ -1,47 +1,73 @@
 #include <pugixml.hpp>
 
+#include <algorithm>
+#include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "ZEMLightXmlElement.h"
 #include "ZEMLightXmlElementFactory.h"
+#include "ZEMXmlReferences.h"
 
 ZEMLightXmlElementItf* ZEMLightXmlElementFactory::CreateElement() { return new ZEMLightXmlElement; }
 
 namespace {
 
-// Text of the element's own text and CDATA children, in order.
-ZEMUnicodeString OwnText(const pugi::xml_node& node) {
-  pugi::xml_node first;
-  int pieces = 0;
-  for (pugi::xml_node child = node.first_child(); child; child = child.next_sibling()) {
-    if (child.type() != pugi::node_pcdata && child.type() != pugi::node_cdata) continue;
-    if (pieces++ == 0) first = child;
+bool IsText(const pugi::xml_node& node) {
+  return node.type() == pugi::node_pcdata || node.type() == pugi::node_cdata;
+}
+
+// One text piece as the document means it: references decoded in character
+// data, CDATA taken as written.
+bool AppendPiece(const pugi::xml_node& piece, std::string& text) {
+  if (piece.type() == pugi::node_cdata) {
+    text += piece.value();
+    return true;
   }
-  if (pieces == 0) return ZEMUnicodeString();
-  if (pieces == 1) return ZEMUnicodeString(first.value());
+  return ZEMDecodeXmlReferences(piece.value(), ZEMXmlTextKind::CharacterData, text);
+}
+
+// Text of the element's own text and CDATA children, in order.
+bool OwnText(const pugi::xml_node& node, ZEMUnicodeString& value) {
   std::string text;
-  for (pugi::xml_node child = first; child; child = child.next_sibling())
-    if (child.type() == pugi::node_pcdata || child.type() == pugi::node_cdata) text += child.value();
-  return ZEMUnicodeString(std::move(text));
+  for (pugi::xml_node child = node.first_child(); child; child = child.next_sibling())
+    if (IsText(child) && !AppendPiece(child, text)) return false;
+  value = ZEMUnicodeString(std::move(text));
+  return true;
 }
 
-void Fill(ZEMLightXmlElement& element, const pugi::xml_node& node) {
+// An element may not carry the same attribute twice.
+bool HasDuplicateNames(std::vector<std::string_view>& names) {
+  std::sort(names.begin(), names.end());
+  return std::adjacent_find(names.begin(), names.end()) != names.end();
+}
+
+bool Fill(ZEMLightXmlElement& element, const pugi::xml_node& node) {
   element.SetTag(ZEMUnicodeString(node.name()));
-  element.SetValue(OwnText(node));
-  for (pugi::xml_attribute a = node.first_attribute(); a; a = a.next_attribute())
-    element.AddAttribute(ZEMUnicodeString(a.name()), ZEMUnicodeString(a.value()));
+  ZEMUnicodeString value;
+  if (!OwnText(node, value)) return false;
+  element.SetValue(std::move(value));
+  std::vector<std::string_view> names;
+  for (pugi::xml_attribute a = node.first_attribute(); a; a = a.next_attribute()) {
+    std::string decoded;
+    if (!ZEMDecodeXmlReferences(a.value(), ZEMXmlTextKind::AttributeValue, decoded)) return false;
+    element.AddAttribute(ZEMUnicodeString(a.name()), ZEMUnicodeString(std::move(decoded)));
+    names.emplace_back(a.name());
+  }
+  return names.size() < 2 || !HasDuplicateNames(names);
 }
 
-// Builds our tree from pugixml's, depth first with an explicit stack.
+// Builds our tree from pugixml's, depth first with an explicit stack; null
+// when a text or an attribute turns out not to be well-formed.
 std::unique_ptr<ZEMLightXmlElement> Convert(const pugi::xml_node& documentElement) {
   auto root = std::make_unique<ZEMLightXmlElement>();
   std::vector<std::pair<pugi::xml_node, ZEMLightXmlElement*>> pending{{documentElement, root.get()}};
   while (!pending.empty()) {
     auto [node, element] = pending.back();
     pending.pop_back();
-    Fill(*element, node);
+    if (!Fill(*element, node)) return nullptr;
     for (pugi::xml_node child = node.first_child(); child; child = child.next_sibling())
       if (child.type() == pugi::node_element)
         pending.emplace_back(child, element->AppendChild(new ZEMLightXmlElement));
@@ -49,19 +75,30 @@ std::unique_ptr<ZEMLightXmlElement> Convert(const pugi::xml_node& documentElemen
   return root;
 }
 
-// pugixml accepts fragments; a document has exactly one element at its top
-// level and no text beside it.
+bool IsBlankOnly(const char* text) {
+  for (; *text; ++text)
+    if (*text != ' ' && *text != '\t' && *text != '\r' && *text != '\n') return false;
+  return true;
+}
+
+// The text is read as a fragment, so that nothing at its top level goes
+// unseen: a document has exactly one element there and no text beside it.
 bool IsSingleDocument(const pugi::xml_document& document, pugi::xml_node& documentElement) {
   int elements = 0;
   for (pugi::xml_node child = document.first_child(); child; child = child.next_sibling()) {
     if (child.type() == pugi::node_element) {
       documentElement = child;
       ++elements;
-    } else if (child.type() == pugi::node_pcdata || child.type() == pugi::node_cdata) {
+    } else if (child.type() == pugi::node_cdata || (child.type() == pugi::node_pcdata && !IsBlankOnly(child.value()))) {
       return false;
     }
   }
   return elements == 1;
+}
+
+HRESULT Malformed(std::string* error, std::string description) {
+  if (error) *error = std::move(description);
+  return ZEM_E_XML_MALFORMED;
 }
 
 }  // namespace
@@ -70,16 +107,17 @@ HRESULT ZEMLightXmlParse(const void* data, size_t size, ZEMLightXmlElementItf*& 
   root = nullptr;
   if (!data && size) return E_INVALIDARG;
   pugi::xml_document document;
-  const unsigned options = pugi::parse_default | pugi::parse_ws_pcdata_single;
+  // References are decoded by us, strictly: pugixml keeps unknown ones as text.
+  const unsigned options = pugi::parse_cdata | pugi::parse_wconv_attribute | pugi::parse_eol |
+                           pugi::parse_ws_pcdata_single | pugi::parse_fragment;
   pugi::xml_parse_result result = document.load_buffer(data ? data : "", size, options, pugi::encoding_auto);
+  if (!result)
+    return Malformed(error, std::string(result.description()) + " at offset " + std::to_string(result.offset));
   pugi::xml_node documentElement;
-  if (!result || !IsSingleDocument(document, documentElement)) {
-    if (error) {
-      *error = result ? std::string("not a single document element")
-                      : std::string(result.description()) + " at offset " + std::to_string(result.offset);
-    }
-    return ZEM_E_XML_MALFORMED;
-  }
-  root = Convert(documentElement).release();
+  if (!IsSingleDocument(document, documentElement))
+    return Malformed(error, "not a single document element");
+  std::unique_ptr<ZEMLightXmlElement> tree = Convert(documentElement);
+  if (!tree) return Malformed(error, "bad reference, stray '<' or repeated attribute");
+  root = tree.release();
   return S_OK;
 }

@@ -31,14 +31,23 @@ void ZEMWriteTestArchive(const std::string& path, const std::vector<ZEMTestEntry
       zip_discard(archive);
       throw std::runtime_error("zip_file_add failed for " + entry.name);
     }
-    if (entry.stored) zip_set_file_compression(archive, static_cast<zip_uint64_t>(index), ZIP_CM_STORE, 0);
-    if (entry.time) zip_file_set_mtime(archive, static_cast<zip_uint64_t>(index), static_cast<time_t>(entry.time), 0);
+    zip_uint64_t at = static_cast<zip_uint64_t>(index);
+    bool written = (!entry.stored || zip_set_file_compression(archive, at, ZIP_CM_STORE, 0) == 0) &&
+                   (!entry.time || zip_file_set_mtime(archive, at, static_cast<time_t>(entry.time), 0) == 0) &&
+                   (entry.password.empty() ||
+                    zip_file_set_encryption(archive, at, ZIP_EM_AES_128, entry.password.c_str()) == 0);
+    if (!written) {
+      zip_discard(archive);
+      throw std::runtime_error("cannot set the properties of " + entry.name);
+    }
   }
   if (zip_close(archive) != 0) {
     zip_discard(archive);
     throw std::runtime_error("zip_close failed for " + path);
   }
 }
+
+bool ZEMTestArchiveCanEncrypt() { return zip_encryption_method_supported(ZIP_EM_AES_128, 1) != 0; }
 
 void ZEMWriteTestFile(const std::string& path, const std::string& bytes) {
   std::ofstream out(path, std::ios::binary);

@@ -10,7 +10,11 @@ struct ZEMTestEntry {
   std::string bytes;
   int64_t time = 0;      // modification time in seconds since 1970; 0 keeps libzip's
   bool stored = false;   // stored instead of deflated
+  std::string password{};  // not empty: encrypted with AES-128 under this password
 };
+
+// Whether the libzip at hand can write AES-128 encrypted entries.
+bool ZEMTestArchiveCanEncrypt();
 
 // A folder of its own under the temporary directory, removed with the object.
 class ZEMTestFolder {

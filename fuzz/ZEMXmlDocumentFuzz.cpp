@@ -1,0 +1,16 @@
+// An XML text parsed by our XML layer, then opened as a Kovex document.
+#include <cstddef>
+#include <cstdint>
+
+#include "ZEMFuzzWalk.h"
+#include "ZEMLightXmlElementFactory.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  ZEMLightXmlElementItf* root = nullptr;
+  if (FAILED(ZEMLightXmlParse(data, size, root))) return 0;
+  ZEMKovexParser* parser = new ZEMKovexParser;
+  parser->InitParsing(root);
+  ZEMFuzzWalkParser(*parser);
+  parser->Release();
+  return 0;
+}

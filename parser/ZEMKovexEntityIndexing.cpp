@@ -1,0 +1,165 @@
+// The entity indexing pass: one walk over the product structure that files
+// every Reference3D, Instance3D, ReferenceRep and InstanceRep by identifier,
+// with the aggregation lists, the aspects and the representation formats.
+#include "ZEMKovexParser.h"
+#include "ZEMKovexVocabulary.h"
+
+namespace {
+
+// The kind named by the tag, else the one written in XSI_TYPE_S.
+const ZEMUnicodeString& KindOf(const ZEMLightXmlElementItf* element) {
+  const ZEMUnicodeString& tag = element->GetTag();
+  if (tag.Compare(REFERENCE_3D_S)) return REFERENCE_3D_TYPE_S;
+  if (tag.Compare(INSTANCE_3D_S)) return INSTANCE_3D_TYPE_S;
+  if (tag.Compare(REFERENCE_REP_S)) return REFERENCE_REP_TYPE_S;
+  if (tag.Compare(INSTANCE_REP_S)) return INSTANCE_REP_TYPE_S;
+  return element->GetAttributeValue(XSI_TYPE_S);
+}
+
+// A number written in text, or 0 when it holds none.
+int ReadNumber(const ZEMUnicodeString& text) {
+  int number = 0;
+  text.ConvertToNum(&number, "%d");
+  return number;
+}
+
+template <typename Record>
+Record* Find(ZEMHashTable* table, int id) {
+  ZEMKovexIdEntry probe;
+  probe._Id = id;
+  return static_cast<Record*>(static_cast<ZEMKovexIdEntry*>(table->Locate(static_cast<ZEMKovexIdEntry*>(&probe))));
+}
+
+void Insert(ZEMHashTable* table, ZEMKovexIdEntry* record) { table->Insert(record); }
+
+// The aggregating reference's identifier, or false when the instance has no
+// child or a null child comes before IS_AGGREGATED_BY_S. Children that end
+// without it name reference 0.
+bool FindAggregatingReference(const ZEMLightXmlElementItf* instance, int& referenceId) {
+  referenceId = 0;
+  ZEMXmlPosition position = instance->GetFirstChildPosition();
+  if (!position) return false;
+  while (position) {
+    const ZEMLightXmlElementItf* child = instance->GetNextChild(position);
+    if (!child) return false;
+    if (child->GetTag() == IS_AGGREGATED_BY_S) {
+      referenceId = ReadNumber(child->GetValue());
+      return true;
+    }
+  }
+  return true;
+}
+
+// Adds the member to the aggregating reference's list, creating its entry
+// when the reference has not been met yet.
+void AddToReference(ZEMHashTable* references, int referenceId, int memberId) {
+  if (ZEMKovexIdListEntry* entry = Find<ZEMKovexIdListEntry>(references, referenceId)) {
+    entry->_IdList.Append(memberId);
+    return;
+  }
+  ZEMKovexIdListEntry* entry = new ZEMKovexIdListEntry;
+  entry->_Id = referenceId;
+  entry->_IdList.Append(memberId);
+  Insert(references, entry);
+}
+
+void IndexInstance(ZEMLightXmlElementItf* element, int id, ZEMHashTable* instances, ZEMHashTable* references) {
+  ZEMKovexIdEntry* entry = new ZEMKovexIdEntry;
+  entry->_Node = element;
+  entry->_Id = id;
+  Insert(instances, entry);
+  int referenceId = 0;
+  if (FindAggregatingReference(element, referenceId)) AddToReference(references, referenceId, id);
+}
+
+void IndexReference3D(ZEMLightXmlElementItf* element, int id, ZEMHashTable* references) {
+  if (ZEMKovexIdListEntry* entry = Find<ZEMKovexIdListEntry>(references, id)) {
+    entry->_Node = element;
+    return;
+  }
+  ZEMKovexIdListEntry* entry = new ZEMKovexIdListEntry;
+  entry->_Node = element;
+  entry->_Id = id;
+  Insert(references, entry);
+}
+
+void IndexReferenceRep(ZEMLightXmlElementItf* element, int id, ZEMHashTable* representations) {
+  if (ZEMKovexNodeListEntry* entry = Find<ZEMKovexNodeListEntry>(representations, id)) {
+    entry->_Node = element;
+    return;
+  }
+  ZEMKovexNodeListEntry* entry = new ZEMKovexNodeListEntry;
+  entry->_Node = element;
+  entry->_Id = id;
+  Insert(representations, entry);
+}
+
+// A sub-element aspect joins the list of the ReferenceRep it names as owner.
+void IndexSubElementAspect(ZEMLightXmlElementItf* aspect, ZEMHashTable* representations) {
+  int owner = ReadNumber(aspect->GetAttributeValue(ASPECT_OWNER_S));
+  if (ZEMKovexNodeListEntry* entry = Find<ZEMKovexNodeListEntry>(representations, owner)) {
+    entry->_NodeList.Append(aspect);
+    return;
+  }
+  ZEMKovexNodeListEntry* entry = new ZEMKovexNodeListEntry;
+  entry->_Id = owner;
+  entry->_NodeList.Append(aspect);
+  Insert(representations, entry);
+}
+
+}  // namespace
+
+HRESULT ZEMKovexParser::IndexEntities() {
+  if (!_ProductStructureNode || !_Instance3DTable || !_Reference3DTable || !_InstanceRepTable || !_ReferenceRepTable)
+    return E_FAIL;
+  int rootId = ReadNumber(_ProductStructureNode->GetAttributeValue(ROOT_S));
+
+  ZEMListValZEMUnicodeString prefixes;
+  CollectNamespacePrefixes(_ProductStructureNode, prefixes);
+  if (prefixes.Size() > 0 && FAILED(BuildSchemaTypeTable())) return E_FAIL;
+
+  ZEMXmlPosition position = _ProductStructureNode->GetFirstChildPosition();
+  while (position) {
+    ZEMLightXmlElementItf* element = _ProductStructureNode->GetNextChild(position);
+    if (!element) return E_FAIL;
+    IndexEntity(element, rootId, prefixes);
+  }
+  return S_OK;
+}
+
+void ZEMKovexParser::IndexEntity(ZEMLightXmlElementItf* element, int rootId,
+                                 const ZEMListValZEMUnicodeString& prefixes) {
+  const ZEMUnicodeString& kind = KindOf(element);
+  const ZEMUnicodeString& idText = element->GetAttributeValue(ID_S);
+
+  // Elements of format "TECHREP" count only while the certificate holds.
+  if (element->GetAttributeValue("format") == "TECHREP") {
+    if (!_IntegrityChecked && _SchemaMajorVersion >= 4) CheckIntegrityCertificat();
+    if (_IntegrityChecked && !_IntegrityCertified) return;
+  }
+
+  if (idText.GetLengthInChar() == 0) {
+    if (kind == REP_FORMAT_TYPE_S)
+      _RepFormatList.Append(element);
+    else if (kind == GRAPHIC_PROPERTIES_ASPECT_TYPE_S)
+      _GraphicPropertiesAspectList.Append(element);
+    else if (kind == SUB_ELEMENT_GP_ASPECT_TYPE_S)
+      IndexSubElementAspect(element, _ReferenceRepTable);
+    return;
+  }
+
+  int id = ReadNumber(idText);
+  if (kind == REFERENCE_3D_TYPE_S) {
+    if (id == rootId) _ProductStructureRootReference = element;
+    IndexReference3D(element, id, _Reference3DTable);
+  } else if (kind == INSTANCE_3D_TYPE_S) {
+    IndexInstance(element, id, _Instance3DTable, _Reference3DTable);
+  } else if (kind == INSTANCE_REP_TYPE_S) {
+    IndexInstance(element, id, _InstanceRepTable, _Reference3DTable);
+  } else if (kind == REFERENCE_REP_TYPE_S) {
+    IndexReferenceRep(element, id, _ReferenceRepTable);
+  } else {
+    return;
+  }
+  if (prefixes.Size() > 0) CollectUserDefinedAttributes(&prefixes, element);
+}

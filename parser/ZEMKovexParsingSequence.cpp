@@ -1,0 +1,33 @@
+// The parsing sequence: opening a document from its root element, and the
+// common steps that the opening from a path runs as well.
+#include "ZEMFileUtilities.h"
+#include "ZEMKovexParser.h"
+
+HRESULT ZEMKovexParser::InitParsing(ZEMLightXmlElementItf* root) {
+  // The parser owns root from here on, whatever the outcome; one document a parser.
+  if (!_ImportManager || _RootNode) {
+    if (root != _RootNode) delete root;
+    return E_FAIL;
+  }
+  const char* temp = ZEMGetEnv("ZEMTemp");
+  if (temp)
+    _TempDirectory = temp;
+  else
+    ZEMGetTempDirectory(_TempDirectory);
+  _RootNode = root;
+  return RunParsingSequence();
+}
+
+HRESULT ZEMKovexParser::RunParsingSequence() {
+  HRESULT version = ReadSchemaVersion();
+  if (FAILED(version)) return version;
+  if (FAILED(ScanSections())) return E_FAIL;
+  if (FAILED(IndexEntities())) return E_FAIL;
+
+  ZEMHashTable** tables[] = {&_Instance3DTable,        &_Reference3DTable,     &_InstanceRepTable,
+                             &_ReferenceRepTable,      &_SpecificExtensionTable, &_RepresentationTable,
+                             &_UserDefinedAttributeTable, &_SchemaTypeTable};
+  for (ZEMHashTable** table : tables)
+    if (*table && (*table)->Size() == 0) DestroyTable(*table);
+  return version;
+}

@@ -1,0 +1,67 @@
+// Occurrence numbers of the per-occurrence properties of a view.
+#include "ZEMKovexImportUtilities.h"
+#include "ZEMKovexParser.h"
+
+namespace {
+const ZEMUnicodeString kAlternateViewProperty("AlternateViewProperty");
+const ZEMUnicodeString kDefaultViewProperty("DefaultViewProperty");
+const ZEMUnicodeString kOccurenceId("OccurenceId");
+
+// The first child tagged "OccurenceId": S_OK, S_FALSE when there is none,
+// E_FAIL when a null child comes first.
+HRESULT FindOccurenceId(const ZEMLightXmlElementItf* property, ZEMLightXmlElementItf*& occurenceId) {
+  ZEMXmlPosition position = property->GetFirstChildPosition();
+  while (position) {
+    ZEMLightXmlElementItf* child = property->GetNextChild(position);
+    if (!child) return E_FAIL;
+    if (child->GetTag() == kOccurenceId) {
+      occurenceId = child;
+      return S_OK;
+    }
+  }
+  return S_FALSE;
+}
+
+// The element's text, or the texts of its children joined by single spaces.
+HRESULT ReadOccurrenceText(const ZEMLightXmlElementItf* occurenceId, ZEMUnicodeString& text) {
+  ZEMXmlPosition position = occurenceId->GetFirstChildPosition();
+  if (!position) {
+    text = occurenceId->GetValue();
+    return S_OK;
+  }
+  while (position) {
+    ZEMLightXmlElementItf* part = occurenceId->GetNextChild(position);
+    if (!part) return E_FAIL;
+    if (!text.IsEmpty()) text.Append(" ");
+    text.Append(part->GetValue());
+  }
+  return S_OK;
+}
+
+int OccurrenceNumber(const ZEMUnicodeString& text) {
+  int number = 0;
+  if (text.ConvertToNum(&number, "%d") > 0) return number;
+  auto* filed = static_cast<int*>(ZEMKovexImportUtilities::_OccurenceHashDico.Locate(text));
+  return filed ? *filed : 0;
+}
+}  // namespace
+
+HRESULT ZEMKovexParser::GetOccurenceIdList(ZEMLightXmlElementItf* view, ZEMRawCollint& occurrenceIds) {
+  if (!view) return E_FAIL;
+  ZEMXmlPosition position = view->GetFirstChildPosition();
+  while (position) {
+    ZEMLightXmlElementItf* property = view->GetNextChild(position);
+    if (!property) return E_FAIL;
+    if (!(property->GetTag() == kAlternateViewProperty) && !(property->GetTag() == kDefaultViewProperty)) continue;
+
+    ZEMLightXmlElementItf* occurenceId = nullptr;
+    HRESULT found = FindOccurenceId(property, occurenceId);
+    if (FAILED(found)) return E_FAIL;
+    if (found == S_FALSE) continue;
+
+    ZEMUnicodeString text;
+    if (FAILED(ReadOccurrenceText(occurenceId, text))) return E_FAIL;
+    occurrenceIds.Append(OccurrenceNumber(text));
+  }
+  return S_OK;
+}

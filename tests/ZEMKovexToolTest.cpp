@@ -1,0 +1,127 @@
+// The kovex tool run as a user runs it: on the packed sample, and on files it must refuse.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "ZEMTestArchive.h"
+
+namespace {
+struct ToolRun {
+  int exitStatus = -1;
+  std::string out;
+  std::string err;
+};
+
+ToolRun RunTool(const ZEMTestFolder& folder, const std::string& arguments) {
+  ToolRun run;
+#if defined(ZEM_KOVEX_TOOL)
+  std::string out = folder.File("out.txt"), err = folder.File("err.txt");
+  std::string command = std::string("'") + ZEM_KOVEX_TOOL + "' " + arguments + " >'" + out + "' 2>'" + err + "'";
+  int status = std::system(command.c_str());
+  run.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  run.out = ZEMReadTestFile(out);
+  run.err = ZEMReadTestFile(err);
+#else
+  (void)folder;
+  (void)arguments;
+#endif
+  return run;
+}
+
+ZEMTestEntry Entry(const std::string& name, const std::string& bytes) {
+  ZEMTestEntry entry;
+  entry.name = name;
+  entry.bytes = bytes;
+  entry.time = 1700000000;
+  return entry;
+}
+
+class KovexToolTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+#if !defined(ZEM_KOVEX_TOOL) || !defined(ZEM_KOVEX_SAMPLE)
+    GTEST_SKIP() << "built without the kovex tool";
+#endif
+  }
+  ZEMTestFolder _Folder;
+};
+}  // namespace
+
+#if defined(ZEM_KOVEX_SAMPLE)
+// The sample's real figures, as JSON: one housing, a shaft instanced twice, certified.
+TEST_F(KovexToolTest, InfoOnTheSampleAsJson) {
+  ToolRun run = RunTool(_Folder, std::string("info '") + ZEM_KOVEX_SAMPLE + "' --json");
+  ASSERT_EQ(run.exitStatus, 0) << run.err;
+  const char* expected[] = {
+      "\"code\": \"0x00000000\"",
+      "\"words\": \"opened\"",
+      "\"major\": 4",
+      "\"minor\": 2",
+      "\"rootDocument\": \"Gearbox.kovex\"",
+      "\"ProductStructure\": true",
+      "\"GeometricRepresentationSet\": true",
+      "\"GraphicMaterialSet\": false",
+      "\"DefaultView\": false",
+      "\"DefaultSessionProperties\": false",
+      "\"SpecificExtensionSet\": true",
+      "\"Reference3D\": 3",
+      "\"Instance3D\": 3",
+      "\"ReferenceRep\": 3",
+      "\"InstanceRep\": 3",
+      "\"integrity\": \"passed\"",
+      "\"occurrences\": 3",
+  };
+  for (const char* text : expected) EXPECT_NE(run.out.find(text), std::string::npos) << text << "\n" << run.out;
+}
+
+// The plain report carries the same figures, one line each, and nothing on the standard error.
+TEST_F(KovexToolTest, InfoOnTheSampleAsText) {
+  ToolRun run = RunTool(_Folder, std::string("info '") + ZEM_KOVEX_SAMPLE + "'");
+  ASSERT_EQ(run.exitStatus, 0) << run.err;
+  EXPECT_EQ(run.err, "");  // trace lines only with --trace
+  const char* expected[] = {
+      "status:         opened (0x00000000)\n",
+      "schema version: 4.2\n",
+      "root document:  Gearbox.kovex\n",
+      "sections:       ProductStructure, GeometricRepresentationSet, SpecificExtensionSet\n",
+      "entities:       Reference3D 3, Instance3D 3, ReferenceRep 3, InstanceRep 3\n",
+      "integrity:      passed\n",
+      "occurrences:    3\n",
+  };
+  for (const char* text : expected) EXPECT_NE(run.out.find(text), std::string::npos) << text << "\n" << run.out;
+}
+#endif
+
+// Files that do not open give an error line naming file, operation and status, and a failing exit.
+TEST_F(KovexToolTest, FailuresNameFileOperationAndStatus) {
+  std::string unsupported = _Folder.File("unsupported.kovex");
+  ZEMWriteTestArchive(unsupported,
+                      {Entry("Manifest.xml", "<Manifest><Root>doc.kovex</Root></Manifest>"),
+                       Entry("doc.kovex", "<Model><Header><SchemaVersion>5.0</SchemaVersion></Header></Model>")});
+  std::string unreadable = _Folder.File("unreadable.kovex");
+  ZEMWriteTestArchive(unreadable, {Entry("Manifest.xml", "<Manifest><Root>missing.kovex</Root></Manifest>")});
+  std::string missing = _Folder.File("missing.kovex");
+
+  struct Case {
+    std::string file;
+    std::string line;
+  };
+  const Case cases[] = {
+      {unsupported, "kovex: " + unsupported + ": open failed: schema version not supported (0x80000004)\n"},
+      {unreadable, "kovex: " + unreadable + ": open failed: root document unreadable (0x00000020)\n"},
+      {missing, "kovex: " + missing + ": open failed: failed (0x80004005)\n"},
+  };
+  for (const Case& c : cases) {
+    ToolRun run = RunTool(_Folder, "info '" + c.file + "'");
+    EXPECT_NE(run.exitStatus, 0) << c.file;
+    EXPECT_EQ(run.err, c.line);
+    EXPECT_TRUE(run.out.empty()) << run.out;
+  }
+
+  ToolRun usage = RunTool(_Folder, "info");
+  EXPECT_NE(usage.exitStatus, 0);
+  ToolRun noVerb = RunTool(_Folder, "");
+  EXPECT_NE(noVerb.exitStatus, 0);
+}

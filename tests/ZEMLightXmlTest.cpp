@@ -1,0 +1,212 @@
+// The XML element layer: children, attributes, text content, malformed texts, copies, depth.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ZEMLightXmlElement.h"
+#include "ZEMLightXmlElementFactory.h"
+#include "ZEMTestXml.h"
+
+namespace {
+
+std::vector<ZEMLightXmlElementItf*> Children(const ZEMLightXmlElementItf& element) {
+  std::vector<ZEMLightXmlElementItf*> children;
+  for (ZEMXmlPosition p = element.GetFirstChildPosition(); p;) children.push_back(element.GetNextChild(p));
+  return children;
+}
+
+std::vector<std::string> AttributeNames(const ZEMLightXmlElementItf& element) {
+  std::vector<std::string> names;
+  for (ZEMXmlPosition p = element.GetFirstAttributePosition(); p;) names.push_back(element.GetNextAttribute(p).Utf8());
+  return names;
+}
+
+HRESULT Parse(const std::string& text, ZEMLightXmlElementItf*& root) {
+  return ZEMLightXmlParse(text.data(), text.size(), root);
+}
+
+}  // namespace
+
+// Children are the element children only, in document order.
+TEST(ZEMLightXml, ChildrenAreElementsInOrder) {
+  auto root = ZEMParseTestXml("<r>text<a/><!-- c --><b>x</b><?pi y?><![CDATA[z]]><k:c/>tail</r>");
+  ASSERT_TRUE(root);
+  auto children = Children(*root);
+  ASSERT_EQ(children.size(), 3u);
+  EXPECT_EQ(children[0]->GetTag(), "a");
+  EXPECT_EQ(children[1]->GetTag(), "b");
+  EXPECT_EQ(children[2]->GetTag(), "k:c");
+  EXPECT_EQ(children[0]->GetFirstChildPosition(), nullptr);
+  EXPECT_EQ(children[0]->GetFirstAttributePosition(), nullptr);
+}
+
+// Attributes come in document order, namespace declarations included.
+TEST(ZEMLightXml, AttributesInDocumentOrder) {
+  auto root = ZEMParseTestXml(
+      "<r z='1' xmlns='urn:d' xmlns:k='urn:k' a='2' k:m='3' e='a&lt;&#x4E2D;&#233;&amp;&quot;&apos;&gt;'/>");
+  ASSERT_TRUE(root);
+  EXPECT_EQ(AttributeNames(*root), (std::vector<std::string>{"z", "xmlns", "xmlns:k", "a", "k:m", "e"}));
+  EXPECT_EQ(root->GetAttributeValue("xmlns:k"), "urn:k");
+  EXPECT_EQ(root->GetAttributeValue("k:m"), "3");
+  EXPECT_EQ(root->GetAttributeValue("e"), "a<中é&\"'>");
+  // An absent attribute is the shared empty text, the same object every time.
+  const ZEMUnicodeString& absent = root->GetAttributeValue("missing");
+  EXPECT_TRUE(absent.IsEmpty());
+  EXPECT_EQ(&absent, &ZEMUnicodeString::Empty());
+  EXPECT_EQ(&root->GetAttributeValue("m"), &ZEMUnicodeString::Empty());
+}
+
+// GetValue joins the element's own text and CDATA, entities decoded, CDATA as written.
+TEST(ZEMLightXml, ValueConcatenatesOwnText) {
+  struct Case {
+    const char* xml;
+    const char* want;
+  };
+  const Case kCases[] = {
+      {"<r>1 2 3</r>", "1 2 3"},
+      {"<r>a&amp;b&#65;&#x42;</r>", "a&bAB"},
+      {"<r>x<![CDATA[<&amp;>]]>y</r>", "x<&amp;>y"},
+      {"<r>one<c>inner</c>two</r>", "onetwo"},
+      {"<r>  </r>", "  "},                        // whitespace alone is the text
+      {"<r>\n  <c/>\n</r>", ""},                   // whitespace beside children is layout
+      {"<r> a <c/> b </r>", " a  b "},
+      {"<r>\n  <![CDATA[x]]>\n</r>", "x"},
+      {"<r>a\r\nb</r>", "a\nb"},
+      {"<r>a&#13;b</r>", "a\rb"},
+      {"<r/>", ""},
+  };
+  for (const Case& c : kCases) {
+    auto root = ZEMParseTestXml(c.xml);
+    ASSERT_TRUE(root) << c.xml;
+    EXPECT_EQ(root->GetValue(), c.want) << c.xml;
+  }
+}
+
+// Texts that are not one well-formed document give ZEM_E_XML_MALFORMED and no tree.
+TEST(ZEMLightXml, MalformedGivesNoTree) {
+  const std::string kTexts[] = {
+      "",  "   ",  "<r>",  "<r><a></r>",  "<r></a>",  "<a/><b/>",  "<r/>text",  "text<r/>",  "<r/><![CDATA[x]]>",
+      "<r>&bad;</r>",  "<r>&amp</r>",  "<r>a & b</r>",  "<r>&#0;</r>",  "<r>&#xD800;</r>",  "<r>&#x110000;</r>",
+      "<r>&#;</r>",  "<r>&#x;</r>",  "<r>&#X41;</r>",  "<r x='&bad;'/>",  "<r x='<'/>",  "<r x='1' x='2'/>",
+      "<!DOCTYPE r [<!ENTITY e 'x'>]><r>&e;</r>",  "<r x=1/>",  "<1r/>",  std::string("<r>a\0b</r>", 10),
+  };
+  for (const std::string& text : kTexts) {
+    ZEMLightXmlElementItf* root = reinterpret_cast<ZEMLightXmlElementItf*>(1);
+    std::string error;
+    EXPECT_EQ(ZEMLightXmlParse(text.data(), text.size(), root, &error), ZEM_E_XML_MALFORMED) << text;
+    EXPECT_EQ(root, nullptr) << text;
+    EXPECT_FALSE(error.empty()) << text;
+  }
+  ZEMLightXmlElementItf* root = nullptr;
+  EXPECT_EQ(ZEMLightXmlParse(nullptr, 3, root), E_INVALIDARG);
+  EXPECT_EQ(ZEMLightXmlParse(nullptr, 0, root), ZEM_E_XML_MALFORMED);
+}
+
+// Every proper prefix of a small document is refused.
+TEST(ZEMLightXml, EveryTruncationRefused) {
+  const std::string document =
+      "<?xml version=\"1.0\"?><r a=\"1\"><c x='&lt;'>t&amp;u</c><!-- n --><![CDATA[d]]><e/></r>";
+  ZEMLightXmlElementItf* root = nullptr;
+  ASSERT_EQ(Parse(document, root), S_OK);
+  delete root;
+  for (size_t cut = 0; cut < document.size(); ++cut) {
+    root = nullptr;
+    EXPECT_EQ(ZEMLightXmlParse(document.data(), cut, root), ZEM_E_XML_MALFORMED) << document.substr(0, cut);
+    EXPECT_EQ(root, nullptr);
+    delete root;
+  }
+}
+
+// A UTF-16 text with its byte order mark reads as the same tree.
+TEST(ZEMLightXml, Utf16WithBom) {
+  const std::u16string text = u"<r a=\"中\">é😀</r>";
+  for (bool bigEndian : {false, true}) {
+    std::string bytes = bigEndian ? std::string("\xFE\xFF", 2) : std::string("\xFF\xFE", 2);
+    for (char16_t unit : text) {
+      char high = static_cast<char>(unit >> 8), low = static_cast<char>(unit & 0xFF);
+      bytes += bigEndian ? high : low;
+      bytes += bigEndian ? low : high;
+    }
+    ZEMLightXmlElementItf* root = nullptr;
+    ASSERT_EQ(Parse(bytes, root), S_OK);
+    std::unique_ptr<ZEMLightXmlElementItf> owner(root);
+    EXPECT_EQ(root->GetTag(), "r");
+    EXPECT_EQ(root->GetAttributeValue("a"), "中");
+    EXPECT_EQ(root->GetValue(), "é😀");
+    EXPECT_EQ(root->GetValue().GetLengthInChar(), 2);
+  }
+}
+
+// A copy is deep and outlives the tree it was copied from.
+TEST(ZEMLightXml, CopyFromOutlivesSource) {
+  auto source = ZEMParseTestXml("<r id='1' xmlns:k='urn:k'>v<a n='x'><b>deep</b></a><k:c/></r>");
+  ASSERT_TRUE(source);
+  std::unique_ptr<ZEMLightXmlElementItf> copy(ZEMLightXmlElementFactory().CreateElement());
+  EXPECT_EQ(copy->GetTag(), "");
+  EXPECT_EQ(copy->GetFirstChildPosition(), nullptr);
+  ASSERT_EQ(copy->CopyFrom(Children(*source)[0]), 0);  // an earlier copy is replaced
+  ASSERT_EQ(copy->CopyFrom(source.get()), 0);
+  EXPECT_EQ(copy->CopyFrom(nullptr), -1);
+  EXPECT_EQ(copy->CopyFrom(copy.get()), -1);
+  source.reset();
+  EXPECT_EQ(copy->GetTag(), "r");
+  EXPECT_EQ(copy->GetValue(), "v");
+  EXPECT_EQ(AttributeNames(*copy), (std::vector<std::string>{"id", "xmlns:k"}));
+  auto children = Children(*copy);
+  ASSERT_EQ(children.size(), 2u);
+  EXPECT_EQ(children[0]->GetAttributeValue("n"), "x");
+  EXPECT_EQ(Children(*children[0])[0]->GetValue(), "deep");
+  EXPECT_EQ(children[1]->GetTag(), "k:c");
+
+  // Copying an element's own descendant into it reads the descendant whole first.
+  ASSERT_EQ(copy->CopyFrom(children[0]), 0);
+  EXPECT_EQ(copy->GetTag(), "a");
+  ASSERT_EQ(Children(*copy).size(), 1u);
+  EXPECT_EQ(Children(*copy)[0]->GetValue(), "deep");
+}
+
+// A document nested a million levels deep is read, copied and deleted without recursion.
+TEST(ZEMLightXml, MillionLevelsDeep) {
+  const size_t kDepth = 1000000;
+  std::string text;
+  text.reserve(kDepth * 7);
+  for (size_t i = 0; i < kDepth; ++i) text += "<a>";
+  text += "x";
+  for (size_t i = 0; i < kDepth; ++i) text += "</a>";
+  ZEMLightXmlElementItf* root = nullptr;
+  HRESULT status = Parse(text, root);
+  ASSERT_TRUE(status == S_OK || status == ZEM_E_XML_MALFORMED);
+  if (status != S_OK) return;
+  std::unique_ptr<ZEMLightXmlElementItf> owner(root);
+  size_t depth = 1;
+  const ZEMLightXmlElementItf* element = root;
+  for (ZEMXmlPosition p = element->GetFirstChildPosition(); p; p = element->GetFirstChildPosition()) {
+    element = element->GetNextChild(p);
+    ++depth;
+  }
+  EXPECT_EQ(depth, kDepth);
+  EXPECT_EQ(element->GetValue(), "x");
+  std::unique_ptr<ZEMLightXmlElementItf> copy(ZEMLightXmlElementFactory().CreateElement());
+  EXPECT_EQ(copy->CopyFrom(root), 0);
+}
+
+// A position that names no child gives null and ends the walk.
+TEST(ZEMLightXml, BogusPositions) {
+  auto root = ZEMParseTestXml("<r a='1'><c/></r>");
+  ASSERT_TRUE(root);
+  ZEMXmlPosition position = reinterpret_cast<ZEMXmlPosition>(static_cast<uintptr_t>(12345));
+  EXPECT_EQ(root->GetNextChild(position), nullptr);
+  EXPECT_EQ(position, nullptr);
+  position = nullptr;
+  EXPECT_EQ(root->GetNextChild(position), nullptr);
+  position = reinterpret_cast<ZEMXmlPosition>(~static_cast<uintptr_t>(0));
+  EXPECT_EQ(root->GetNextChild(position), nullptr);
+  position = reinterpret_cast<ZEMXmlPosition>(static_cast<uintptr_t>(777));
+  EXPECT_TRUE(root->GetNextAttribute(position).IsEmpty());
+  EXPECT_EQ(position, nullptr);
+  ZEMXmlPosition first = root->GetFirstChildPosition();
+  EXPECT_NE(root->GetNextChild(first), nullptr);
+  EXPECT_EQ(first, nullptr);
+}

@@ -1,0 +1,124 @@
+// kovex info FILE [--json]: opens a document by path and reports its status,
+// schema version, root document, sections, entity counts, integrity outcome
+// and the number of occurrences numbered.
+#include <cstdio>
+#include <nlohmann/json.hpp>
+#include <string>
+
+#include "KovexStatusText.h"
+#include "KovexVerb.h"
+#include "ZEMKovexParser.h"
+
+namespace {
+struct InfoOptions {
+  std::string file;
+  bool json = false;
+  bool trace = false;
+};
+
+struct SectionPresence {
+  const char* name;
+  bool present;
+};
+
+struct DocumentInfo {
+  HRESULT status = S_OK;
+  unsigned short major = 0;
+  unsigned short minor = 0;
+  std::string rootDocument;
+  std::vector<SectionPresence> sections;
+  int reference3D = 0, instance3D = 0, referenceRep = 0, instanceRep = 0;
+  bool integrityChecked = false, integrityCertified = false;
+  int occurrences = 0;
+};
+
+bool Present(HRESULT (ZEMKovexParser::*accessor)(ZEMLightXmlElementItf**), ZEMKovexParser& parser) {
+  ZEMLightXmlElementItf* node = nullptr;
+  return SUCCEEDED((parser.*accessor)(&node)) && node;
+}
+
+void ReadInfo(ZEMKovexParser& parser, DocumentInfo& info) {
+  parser.GetKovexSchemaVersion(info.major, info.minor);
+  ZEMUnicodeString rootDocument;
+  parser.GetFilePath(rootDocument);
+  info.rootDocument = rootDocument.Utf8();
+  info.sections = {
+      {"ProductStructure", Present(&ZEMKovexParser::GetProductStructureNode, parser)},
+      {"GeometricRepresentationSet", Present(&ZEMKovexParser::GetGeometricRepresentationSetNode, parser)},
+      {"GraphicMaterialSet", Present(&ZEMKovexParser::GetGraphicMaterialSetNode, parser)},
+      {"DefaultView", Present(&ZEMKovexParser::GetDefaultViewNode, parser)},
+      {"DefaultSessionProperties", Present(&ZEMKovexParser::GetDefaultSessionPropertiesNode, parser)},
+      {"SpecificExtensionSet", Present(&ZEMKovexParser::GetSpecificExtensionSetNode, parser)},
+  };
+  parser.GetEntityCounts(info.reference3D, info.instance3D, info.referenceRep, info.instanceRep);
+  parser.GetIntegrityOutcome(info.integrityChecked, info.integrityCertified);
+  parser.GetOccurenceCount(info.occurrences);
+}
+
+const char* IntegrityWords(const DocumentInfo& info) {
+  if (!info.integrityChecked) return "not checked";
+  return info.integrityCertified ? "passed" : "failed";
+}
+
+void PrintJson(const InfoOptions& options, const DocumentInfo& info) {
+  nlohmann::ordered_json out;
+  out["file"] = options.file;
+  out["status"] = {{"code", KovexStatusHex(info.status)}, {"words", KovexStatusWords(info.status)}};
+  out["schemaVersion"] = {{"major", info.major}, {"minor", info.minor}};
+  out["rootDocument"] = info.rootDocument;
+  nlohmann::ordered_json sections = nlohmann::ordered_json::object();
+  for (const SectionPresence& section : info.sections) sections[section.name] = section.present;
+  out["sections"] = sections;
+  out["entities"] = {{"Reference3D", info.reference3D},
+                     {"Instance3D", info.instance3D},
+                     {"ReferenceRep", info.referenceRep},
+                     {"InstanceRep", info.instanceRep}};
+  out["integrity"] = IntegrityWords(info);
+  out["occurrences"] = info.occurrences;
+  std::printf("%s\n", out.dump(2).c_str());
+}
+
+void PrintText(const InfoOptions& options, const DocumentInfo& info) {
+  std::string present, absent;
+  for (const SectionPresence& section : info.sections) {
+    std::string& list = section.present ? present : absent;
+    list += (list.empty() ? "" : ", ") + std::string(section.name);
+  }
+  std::printf("file:           %s\n", options.file.c_str());
+  std::printf("status:         %s (%s)\n", KovexStatusWords(info.status).c_str(), KovexStatusHex(info.status).c_str());
+  std::printf("schema version: %u.%u\n", info.major, info.minor);
+  std::printf("root document:  %s\n", info.rootDocument.c_str());
+  std::printf("sections:       %s\n", present.empty() ? "none" : present.c_str());
+  std::printf("absent:         %s\n", absent.empty() ? "none" : absent.c_str());
+  std::printf("entities:       Reference3D %d, Instance3D %d, ReferenceRep %d, InstanceRep %d\n", info.reference3D,
+              info.instance3D, info.referenceRep, info.instanceRep);
+  std::printf("integrity:      %s\n", IntegrityWords(info));
+  std::printf("occurrences:    %d\n", info.occurrences);
+}
+
+int RunInfo(const InfoOptions& options) {
+  // The library's trace lines (the certificate check's) only on request.
+  if (!options.trace) ZEMKovexImportToolsTraces.SetCapture([](const std::string&) {});
+  ZEMKovexParser parser;
+  DocumentInfo info;
+  info.status = parser.InitParsing(ZEMUnicodeString(options.file));
+  if (!KovexOpenSucceeded(info.status)) {
+    KovexPrintError(options.file, "open", info.status);
+    return 1;
+  }
+  ReadInfo(parser, info);
+  if (options.json)
+    PrintJson(options, info);
+  else
+    PrintText(options, info);
+  return 0;
+}
+}  // namespace
+
+KovexVerbRun KovexAttachInfoVerb(CLI::App& subcommand) {
+  auto options = std::make_shared<InfoOptions>();
+  subcommand.add_option("FILE", options->file, "Kovex archive or document")->required();
+  subcommand.add_flag("--json", options->json, "Print the report as JSON");
+  subcommand.add_flag("--trace", options->trace, "Let the library's trace lines through to the standard error");
+  return [options] { return RunInfo(*options); };
+}

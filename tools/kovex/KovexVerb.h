@@ -1,0 +1,20 @@
+// A verb of the kovex tool: it declares its options on its own subcommand
+// and hands back what runs it. Verbs use only the library's public operations.
+#pragma once
+
+#include <CLI/CLI.hpp>
+#include <functional>
+
+// Runs the verb once its command line is parsed; answers the exit status.
+using KovexVerbRun = std::function<int()>;
+
+struct KovexVerb {
+  const char* name;
+  const char* summary;
+  // Adds the verb's arguments to its subcommand and answers its runner.
+  KovexVerbRun (*attach)(CLI::App& subcommand);
+};
+
+KovexVerbRun KovexAttachInfoVerb(CLI::App& subcommand);
+KovexVerbRun KovexAttachSessionVerb(CLI::App& subcommand);
+KovexVerbRun KovexAttachTreeVerb(CLI::App& subcommand);

@@ -1,0 +1,56 @@
+// The views of a document by number, and a view's name, description and viewpoint.
+#include "ZEMKovexChildSearch.h"
+#include "ZEMKovexVocabulary.h"
+
+// The default view is view 0. It is filed once: a later call appends
+// another 0 to the list and finds the view already there, so repeated calls
+// do not grow the table.
+HRESULT ZEMKovexParser::GetAlternateViewList(ZEMRawCollint& viewNumbers) {
+  if (!_DefaultViewNode) return 8;
+  viewNumbers.Append(0);
+  if (!_AlternateViewTable) _AlternateViewTable = new ZEMHashTable(HashOnId, CompareOnId, 256);
+  if (!ZEMLocateIdRecord(_AlternateViewTable, 0)) {
+    auto* record = new ZEMKovexIdEntry;
+    record->_Node = _DefaultViewNode;
+    record->_Id = 0;
+    _AlternateViewTable->Insert(static_cast<ZEMKovexIdEntry*>(record));
+  }
+  return S_OK;
+}
+
+// The last Description child gives the description.
+HRESULT ZEMKovexParser::GetAlternateView(int viewNumber, ZEMLightXmlElementItf** view, ZEMUnicodeString& name,
+                                         ZEMUnicodeString& description) {
+  if (!_AlternateViewTable || !view) return E_FAIL;
+  ZEMKovexIdEntry* record = ZEMLocateIdRecord(_AlternateViewTable, viewNumber);
+  if (!record || !record->_Node) return E_FAIL;
+
+  *view = record->_Node;
+  name = record->_Node->GetAttributeValue(NAME_S);
+  for (ZEMXmlPosition position = record->_Node->GetFirstChildPosition(); position;) {
+    ZEMLightXmlElementItf* child = record->_Node->GetNextChild(position);
+    if (!child) return E_FAIL;
+    if (child->GetTag() == DESCRIPTION_S) description = child->GetValue();
+  }
+  return S_OK;
+}
+
+HRESULT ZEMKovexParser::GetAlternateViewViewpoint(ZEMLightXmlElementItf* view, ZEMLightXmlElementItf** viewpoint) {
+  if (!view || !viewpoint) return E_FAIL;
+  ZEMLightXmlElementItf* found = nullptr;
+  switch (ZEMFindFirstChild(*view, VIEWPOINT_S, found)) {
+    case ZEMChildSearch::NoChild:
+    case ZEMChildSearch::NotFound:
+      return 8;
+    case ZEMChildSearch::NullChild:
+      return E_FAIL;
+    case ZEMChildSearch::Found:
+      break;
+  }
+  *viewpoint = found;
+  const ZEMUnicodeString& kind = found->GetAttributeValue(XSI_TYPE_S);
+  if (kind == CUSTOM_VIEWPOINT_TYPE_S) return 17;
+  if (kind == PERSPECTIVE_VIEWPOINT_TYPE_S) return 18;
+  if (kind == PARALLEL_VIEWPOINT_TYPE_S) return 19;
+  return E_FAIL;
+}
