@@ -10,6 +10,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "ZEMKovexImportUtilities.h"
 #include "ZEMKovexParser.h"
 #include "ZEMSyntheticArchive.h"
 
@@ -60,9 +61,101 @@ void BM_InitParsingPath(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
+// The parser of the last size asked for, opened once and kept for the
+// lookups below, with the identifiers of the root's instances.
+struct OpenedArchive {
+  int instances = 0;
+  ZEMKovexParser* parser = nullptr;
+  std::vector<int> instanceIds;
+  std::vector<ZEMLightXmlElementItf*> instanceElements;
+  void Close() {
+    if (parser) parser->Release();
+    parser = nullptr;
+    instanceIds.clear();
+    instanceElements.clear();
+    ZEMKovexImportUtilities::ClearOccurences();
+  }
+};
+OpenedArchive& Opened() {
+  static OpenedArchive opened;
+  return opened;
+}
+
+const OpenedArchive* OpenFor(int instances) {
+  OpenedArchive& opened = Opened();
+  if (opened.parser && opened.instances == instances) return &opened;
+  opened.Close();
+  opened.instances = instances;
+  opened.parser = new ZEMKovexParser;
+  if (FAILED(opened.parser->InitParsing(ZEMUnicodeString(ArchiveFor(instances).c_str())))) return nullptr;
+  ZEMRawCollPV elements;
+  if (FAILED(opened.parser->GetInstancesFromReference3D(1, &elements))) return nullptr;
+  for (int i = 1; i <= elements.Size(); ++i) {
+    auto* element = static_cast<ZEMLightXmlElementItf*>(elements[i]);
+    int id = -1;
+    opened.parser->GetEntityLocalID(element, id);
+    opened.instanceIds.push_back(id);
+    opened.instanceElements.push_back(element);
+  }
+  return static_cast<int>(opened.instanceIds.size()) == instances ? &opened : nullptr;
+}
+
+// What a host asks once per instance: the reference it instantiates. Items are lookups.
+void BM_ReferenceFromInstance(benchmark::State& state) {
+  const OpenedArchive* opened = OpenFor(static_cast<int>(state.range(0)));
+  if (!opened) {
+    state.SkipWithError("opening failed");
+    return;
+  }
+  for (auto _ : state) {
+    for (int id : opened->instanceIds) {
+      ZEMLightXmlElementItf* reference = nullptr;
+      if (opened->parser->GetReference3DFromInstance3D(id, &reference) != S_OK || !reference) {
+        state.SkipWithError("lookup failed");
+        return;
+      }
+      benchmark::DoNotOptimize(reference);
+    }
+  }
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+// And its placement: the twelve numbers of its matrix, read and released.
+void BM_InstanceMatrix(benchmark::State& state) {
+  const OpenedArchive* opened = OpenFor(static_cast<int>(state.range(0)));
+  if (!opened) {
+    state.SkipWithError("opening failed");
+    return;
+  }
+  for (auto _ : state) {
+    for (ZEMLightXmlElementItf* instance : opened->instanceElements) {
+      double* matrix = nullptr;
+      HRESULT status = opened->parser->GetInstanceMatrix(instance, &matrix);
+      benchmark::DoNotOptimize(matrix);
+      delete[] matrix;
+      if (status != S_OK) {
+        state.SkipWithError("matrix failed");
+        return;
+      }
+    }
+  }
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
 }  // namespace
 
 BENCHMARK(BM_FloorLibzipPugixml)->RangeMultiplier(10)->Range(1000, 1000000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_InitParsingPath)->RangeMultiplier(10)->Range(1000, 1000000)->Unit(benchmark::kMillisecond);
 
-BENCHMARK_MAIN();
+BENCHMARK(BM_ReferenceFromInstance)->RangeMultiplier(10)->Range(1000, 1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_InstanceMatrix)->RangeMultiplier(10)->Range(1000, 1000000)->Unit(benchmark::kMillisecond);
+
+// The parser kept for the lookups is released before the library's statics end.
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  Opened().Close();
+  benchmark::Shutdown();
+  return 0;
+}

@@ -2,12 +2,11 @@
 // dictionary, made while the library is loaded and removed when it is
 // unloaded.
 //
-// Order: this object is constructed with init_priority, so it runs before
-// every static object of the library that has none, among them the trace
-// channel and the integrity switch of ZEMKovexImportToolsModule.cpp, and is
-// destroyed after them. It uses neither; the dictionary and the meta-objects
-// it fills are built on first use inside ZEMBase, which is loaded and
-// initialised before this library.
+// Order: constructed last of the module's load-time objects, after the
+// trace channel and the integrity switch (see ZEMKovexImportToolsModule.cpp),
+// and destroyed first. The dictionary and the meta-objects it fills are
+// built on first use inside ZEMBase, loaded and initialised before this
+// library.
 #include "ZEMEKovexDefaultSessionPropertiesCreateInstance.h"
 #include "ZEMEKovexDefaultSessionPropertiesUnstream.h"
 #include "ZEMKovexDefaultSessionProperties.h"

@@ -132,6 +132,14 @@ class ZEMKovexParser : public ZEMBaseUnknown {
   HRESULT GetGeometricRepresentationSetNode(ZEMLightXmlElementItf** node);
 
   // Integrity certificate.
+  // (h9, kovex check; ZEMKovexIntegrityTimes.cpp) The two times the check
+  // compares, read-only: whether the archive holds a certificate entry and
+  // its time as compared (seconds, offset included, shifted to local reading
+  // for the 9- and 13-byte forms; 0 without certificate), and the newest time
+  // of the entries whose name contains ".kovex" (hasKovexEntry false when
+  // none does). S_OK, E_FAIL without import manager.
+  HRESULT GetIntegrityTimes(bool& hasCertificate, int64_t& certificateTime, bool& hasKovexEntry,
+                            int64_t& newestEntryTime);
   // Compares the time of the archive's integrity certificate with that of
   // every entry whose name contains ".kovex": S_OK when none is newer (or the
   // check is switched off), 26 when one is, E_FAIL without import manager.

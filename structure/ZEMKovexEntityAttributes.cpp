@@ -115,10 +115,10 @@ HRESULT ZEMKovexParser::GetUserDefinedAttributes(ZEMLightXmlElementItf* element,
     auto* child = static_cast<ZEMLightXmlElementItf*>(record->_NodeList[i]);
     if (!child) return E_FAIL;
     ZEMUnicodeString name = WithoutPrefix(child->GetTag());
+    names.Append(name);
     values.Append(child->GetValue());
     auto* type = ZEMLocateKeyRecord<ZEMKovexKeyString>(_SchemaTypeTable, static_cast<int>(name.ComputeHashKey()));
     if (type) types.Append(WithoutPrefix(type->_Value));
-    names.Append(name);
   }
   return S_OK;
 }

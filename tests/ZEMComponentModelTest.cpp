@@ -128,7 +128,8 @@ TEST(ComponentModel, RefusesUnknownInterfaces) {
 // The meta-objects of the component's classes carry the description it registered.
 TEST(ComponentModel, DescribesTheComponentsClasses) {
   ZEMBaseUnknown* object = nullptr;
-  ASSERT_EQ(ZEMCreateLateTypeInstance(kLateType, &object), S_OK);  // makes sure every meta-object exists
+  ASSERT_EQ(ZEMCreateLateTypeInstance(kLateType, &object), S_OK);
+  EXPECT_STREQ(object->IsA(), kLateType);  // meta-objects are made on first use
   struct Case {
     const char* name;
     int kind;

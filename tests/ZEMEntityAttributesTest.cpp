@@ -18,11 +18,15 @@ using ChildTextGetter = HRESULT (ZEMKovexParser::*)(ZEMLightXmlElementItf*, ZEMU
 struct Getter {
   ChildTextGetter get;
   const char* tag;
+  const char* textInSample;  // what the getter finds in kSample
 };
-const Getter kGetters[] = {{&ZEMKovexParser::GetName, "V_Name"},
-                           {&ZEMKovexParser::GetDescription, "V_description"},
-                           {&ZEMKovexParser::GetVersion, "V_version"},
-                           {&ZEMKovexParser::GetExternalId, "PLM_ExternalID"}};
+const Getter kGetters[] = {{&ZEMKovexParser::GetName, "V_Name", "Bolt"},
+                           {&ZEMKovexParser::GetDescription, "V_description", "Hex bolt"},
+                           {&ZEMKovexParser::GetVersion, "V_version", "B"},
+                           {&ZEMKovexParser::GetExternalId, "PLM_ExternalID", "P-1"}};
+const char* const kSample =
+    "<Reference3D><V_description>Hex bolt</V_description><V_Name>Bolt</V_Name><V_version>B</V_version>"
+    "<PLM_ExternalID>P-1</PLM_ExternalID><V_Name>Second</V_Name><v_name>case</v_name></Reference3D>";
 
 std::vector<std::string> Texts(const ZEMListValZEMUnicodeString& list) {
   std::vector<std::string> texts;
@@ -65,14 +69,11 @@ ZEMLightXmlElementItf* Entity(ZEMKovexParser& parser, const char* id) {
 // Each getter takes the text of the first child with its tag, among others.
 TEST(EntityAttributes, ChildTextGettersFindTheirTag) {
   ZEMKovexParser parser;
-  auto element = ZEMParseTestXml(
-      "<Reference3D><V_description>Hex bolt</V_description><V_Name>Bolt</V_Name><V_version>B</V_version>"
-      "<PLM_ExternalID>P-1</PLM_ExternalID><V_Name>Second</V_Name><v_name>case</v_name></Reference3D>");
-  const char* const expected[] = {"Bolt", "Hex bolt", "B", "P-1"};
-  for (int i = 0; i < 4; ++i) {
+  auto element = ZEMParseTestXml(kSample);
+  for (const Getter& getter : kGetters) {
     ZEMUnicodeString text;
-    EXPECT_EQ((parser.*kGetters[i].get)(element.get(), text), S_OK) << kGetters[i].tag;
-    EXPECT_EQ(text, expected[i]) << kGetters[i].tag;
+    EXPECT_EQ((parser.*getter.get)(element.get(), text), S_OK) << getter.tag;
+    EXPECT_EQ(text, getter.textInSample) << getter.tag;
   }
 }
 

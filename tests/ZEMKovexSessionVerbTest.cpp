@@ -1,34 +1,16 @@
 // The kovex tool's session verb, run as a user runs it on a real archive.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <cstdlib>
+#include <nlohmann/json.hpp>
 #include <string>
 
 #include "ZEMTestArchive.h"
+#include "ZEMToolRun.h"
 
 namespace {
-struct ToolRun {
-  int exitStatus = -1;
-  std::string out;
-  std::string err;
-};
+using ToolRun = ZEMToolRun;
 
-ToolRun RunTool(const ZEMTestFolder& folder, const std::string& arguments) {
-  ToolRun run;
-#if defined(ZEM_KOVEX_TOOL)
-  std::string out = folder.File("out.txt"), err = folder.File("err.txt");
-  std::string command = std::string("'") + ZEM_KOVEX_TOOL + "' " + arguments + " >'" + out + "' 2>'" + err + "'";
-  int status = std::system(command.c_str());
-  run.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  run.out = ZEMReadTestFile(out);
-  run.err = ZEMReadTestFile(err);
-#else
-  (void)folder;
-  (void)arguments;
-#endif
-  return run;
-}
+ToolRun RunTool(const ZEMTestFolder& folder, const std::string& arguments) { return ZEMRunTool(folder, arguments); }
 
 // An archive whose root document holds the given default session properties (none when empty).
 std::string WriteDocument(const ZEMTestFolder& folder, const std::string& session) {
@@ -65,12 +47,16 @@ const char* const kSession =
 TEST_F(KovexSessionVerbTest, ReportsTheAppliedSettingsAsJson) {
   ToolRun run = RunTool(_Folder, "session '" + WriteDocument(_Folder, kSession) + "' --json");
   ASSERT_EQ(run.exitStatus, 0) << run.err;
-  const char* expected[] = {
-      "\"code\": \"0x00000000\"", "\"words\": \"applied\"", "\"sessionProperties\": true", "\"graduated\": true",
-      "\"projection\": \"perspective\"", "\"kind\": \"directional\"", "\"kind\": \"point\"",
-      "\"intensity\": 0.5",
-  };
-  for (const char* text : expected) EXPECT_NE(run.out.find(text), std::string::npos) << text << "\n" << run.out;
+  nlohmann::json report = nlohmann::json::parse(run.out);
+  EXPECT_EQ(report["status"], nlohmann::json({{"code", "0x00000000"}, {"words", "applied"}}));
+  EXPECT_EQ(report["sessionProperties"], true);
+  EXPECT_EQ(report["graduated"], true);
+  EXPECT_EQ(report["projection"], "perspective");
+  ASSERT_EQ(report["lights"].size(), 2u);
+  EXPECT_EQ(report["lights"][0]["kind"], "directional");
+  EXPECT_EQ(report["lights"][0]["intensity"], 0.5);
+  EXPECT_EQ(report["lights"][1]["kind"], "point");
+  EXPECT_EQ(report["lights"][1]["position"], nlohmann::json::array({1, 2, 3}));
 }
 
 // The plain report, and a document without the section: nothing set, S_FALSE.

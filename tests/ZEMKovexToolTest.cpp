@@ -1,34 +1,16 @@
 // The kovex tool run as a user runs it: on the packed sample, and on files it must refuse.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <cstdlib>
+#include <nlohmann/json.hpp>
 #include <string>
 
 #include "ZEMTestArchive.h"
+#include "ZEMToolRun.h"
 
 namespace {
-struct ToolRun {
-  int exitStatus = -1;
-  std::string out;
-  std::string err;
-};
+using ToolRun = ZEMToolRun;
 
-ToolRun RunTool(const ZEMTestFolder& folder, const std::string& arguments) {
-  ToolRun run;
-#if defined(ZEM_KOVEX_TOOL)
-  std::string out = folder.File("out.txt"), err = folder.File("err.txt");
-  std::string command = std::string("'") + ZEM_KOVEX_TOOL + "' " + arguments + " >'" + out + "' 2>'" + err + "'";
-  int status = std::system(command.c_str());
-  run.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  run.out = ZEMReadTestFile(out);
-  run.err = ZEMReadTestFile(err);
-#else
-  (void)folder;
-  (void)arguments;
-#endif
-  return run;
-}
+ToolRun RunTool(const ZEMTestFolder& folder, const std::string& arguments) { return ZEMRunTool(folder, arguments); }
 
 ZEMTestEntry Entry(const std::string& name, const std::string& bytes) {
   ZEMTestEntry entry;
@@ -54,26 +36,20 @@ class KovexToolTest : public ::testing::Test {
 TEST_F(KovexToolTest, InfoOnTheSampleAsJson) {
   ToolRun run = RunTool(_Folder, std::string("info '") + ZEM_KOVEX_SAMPLE + "' --json");
   ASSERT_EQ(run.exitStatus, 0) << run.err;
-  const char* expected[] = {
-      "\"code\": \"0x00000000\"",
-      "\"words\": \"opened\"",
-      "\"major\": 4",
-      "\"minor\": 2",
-      "\"rootDocument\": \"Gearbox.kovex\"",
-      "\"ProductStructure\": true",
-      "\"GeometricRepresentationSet\": true",
-      "\"GraphicMaterialSet\": false",
-      "\"DefaultView\": false",
-      "\"DefaultSessionProperties\": false",
-      "\"SpecificExtensionSet\": true",
-      "\"Reference3D\": 3",
-      "\"Instance3D\": 3",
-      "\"ReferenceRep\": 3",
-      "\"InstanceRep\": 3",
-      "\"integrity\": \"passed\"",
-      "\"occurrences\": 3",
-  };
-  for (const char* text : expected) EXPECT_NE(run.out.find(text), std::string::npos) << text << "\n" << run.out;
+  nlohmann::json info = nlohmann::json::parse(run.out);
+  EXPECT_EQ(info["status"], nlohmann::json({{"code", "0x00000000"}, {"words", "opened"}}));
+  EXPECT_EQ(info["schemaVersion"], nlohmann::json({{"major", 4}, {"minor", 2}}));
+  EXPECT_EQ(info["rootDocument"], "Gearbox.kovex");
+  EXPECT_EQ(info["sections"], nlohmann::json({{"ProductStructure", true},
+                                              {"GeometricRepresentationSet", true},
+                                              {"GraphicMaterialSet", false},
+                                              {"DefaultView", true},
+                                              {"DefaultSessionProperties", false},
+                                              {"SpecificExtensionSet", true}}));
+  EXPECT_EQ(info["entities"],
+            nlohmann::json({{"Reference3D", 3}, {"Instance3D", 3}, {"ReferenceRep", 3}, {"InstanceRep", 3}}));
+  EXPECT_EQ(info["integrity"], "passed");
+  EXPECT_EQ(info["occurrences"], 3);
 }
 
 // The plain report carries the same figures, one line each, and nothing on the standard error.
@@ -85,7 +61,7 @@ TEST_F(KovexToolTest, InfoOnTheSampleAsText) {
       "status:         opened (0x00000000)\n",
       "schema version: 4.2\n",
       "root document:  Gearbox.kovex\n",
-      "sections:       ProductStructure, GeometricRepresentationSet, SpecificExtensionSet\n",
+      "sections:       ProductStructure, GeometricRepresentationSet, DefaultView, SpecificExtensionSet\n",
       "entities:       Reference3D 3, Instance3D 3, ReferenceRep 3, InstanceRep 3\n",
       "integrity:      passed\n",
       "occurrences:    3\n",

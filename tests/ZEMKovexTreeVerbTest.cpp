@@ -1,20 +1,15 @@
 // The tree verb of the kovex tool, run as a user runs it on archives written here.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <cstdlib>
 #include <nlohmann/json.hpp>
 #include <string>
 
 #include "ZEMTestArchive.h"
+#include "ZEMToolRun.h"
 
 namespace {
 
-struct ToolRun {
-  int exitStatus = -1;
-  std::string out;
-  std::string err;
-};
+using ToolRun = ZEMToolRun;
 
 class KovexTreeVerbTest : public ::testing::Test {
  protected:
@@ -39,20 +34,7 @@ class KovexTreeVerbTest : public ::testing::Test {
     return Run("tree '" + archive + "' " + options);
   }
 
-  ToolRun Run(const std::string& arguments) {
-    ToolRun run;
-#if defined(ZEM_KOVEX_TOOL)
-    std::string out = _Folder.File("out.txt"), err = _Folder.File("err.txt");
-    std::string command = std::string("'") + ZEM_KOVEX_TOOL + "' " + arguments + " >'" + out + "' 2>'" + err + "'";
-    int status = std::system(command.c_str());
-    run.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    run.out = ZEMReadTestFile(out);
-    run.err = ZEMReadTestFile(err);
-#else
-    (void)arguments;
-#endif
-    return run;
-  }
+  ToolRun Run(const std::string& arguments) { return ZEMRunTool(_Folder, arguments); }
 
   ZEMTestFolder _Folder;
 };
@@ -159,6 +141,26 @@ TEST_F(KovexTreeVerbTest, WalksAVeryDeepChain) {
   ASSERT_EQ(tree["occurrences"].size(), static_cast<size_t>(kDepth));
   EXPECT_EQ(tree["occurrences"][kDepth - 1]["depth"], kDepth);
   EXPECT_EQ(tree["occurrences"][kDepth - 1]["reference"]["id"], kDepth + 1);
+}
+
+// --depth keeps the occurrences down to that depth; nothing deeper is printed.
+TEST_F(KovexTreeVerbTest, DepthLimitsTheLevelsPrinted) {
+  ToolRun run = Tree(kGearbox, "--depth 1 --json");
+  ASSERT_EQ(run.exitStatus, 0) << run.err;
+  nlohmann::json tree = nlohmann::json::parse(run.out);
+  ASSERT_FALSE(tree["occurrences"].empty());
+  for (const nlohmann::json& occurrence : tree["occurrences"]) EXPECT_EQ(occurrence["depth"], 1) << occurrence;
+  EXPECT_EQ(tree["truncated"], false);
+  EXPECT_NE(Tree(kGearbox, "--depth 0").exitStatus, 0);
+}
+
+// Names that are not UTF-8 still give a report that parses, with replacement characters.
+TEST_F(KovexTreeVerbTest, JsonOfNamesThatAreNotUtf8) {
+  ToolRun run = Tree(Document(Reference(1, "Root\xff") + Reference(2, "P") + Instance(3, "I\xfe", 1, "2")), "--json");
+  ASSERT_EQ(run.exitStatus, 0) << run.err;
+  nlohmann::json tree = nlohmann::json::parse(run.out);
+  EXPECT_EQ(tree["root"]["name"], "Root\xef\xbf\xbd");
+  EXPECT_EQ(tree["occurrences"][0]["instance"]["name"], "I\xef\xbf\xbd");
 }
 
 // An expansion larger than the budget stops with a message and a failure status.

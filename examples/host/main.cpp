@@ -1,13 +1,63 @@
-// A minimal host: constructs a parser and reads its schema version.
+// A host: opens the Kovex document named on the command line and prints its
+// product tree, each instance with its placement; with no argument it opens
+// nothing. Built against the installed library (see docs/host-guide.md).
+#include <algorithm>
 #include <cstdio>
+#include <vector>
 
+#include "ZEMKovexImportUtilities.h"
 #include "ZEMKovexParser.h"
 
-int main() {
-  ZEMKovexParser* parser = new ZEMKovexParser;
-  unsigned short major = 0, minor = 0;
-  parser->GetKovexSchemaVersion(major, minor);
-  std::printf("%s %u.%u\n", parser->IsA(), major, minor);
+// Prints the instances of a reference, each followed by the instances of the
+// reference it instantiates; path holds the references above, so a document
+// whose structure loops is not followed round.
+static void PrintInstances(ZEMKovexParser& parser, int referenceId, std::vector<int>& path) {
+  ZEMRawCollPV instances;  // borrowed elements of the parser's tree
+  if (FAILED(parser.GetInstancesFromReference3D(referenceId, &instances))) return;
+  path.push_back(referenceId);
+  for (int i = 1; i <= instances.Size(); ++i) {
+    auto* instance = static_cast<ZEMLightXmlElementItf*>(instances[i]);
+    int instanceId = -1, childId = -1;
+    ZEMUnicodeString name;
+    parser.GetEntityLocalID(instance, instanceId);
+    parser.GetEntityName(instance, name);
+    double* matrix = nullptr;  // new[] of 12 doubles, ours to delete[] whatever the status
+    HRESULT placed = parser.GetInstanceMatrix(instance, &matrix);
+    std::printf("%*s%s [%d]", 2 * static_cast<int>(path.size()), "", name.ConvertToChar(), instanceId);
+    if (placed == S_OK && matrix) std::printf("  at %g %g %g", matrix[9], matrix[10], matrix[11]);
+    std::printf("\n");
+    delete[] matrix;
+    ZEMLightXmlElementItf* reference = nullptr;  // null: no IsInstanceOf, or another document's
+    if (parser.GetReference3DFromInstance3D(instanceId, &reference) == S_OK && reference &&
+        parser.GetEntityLocalID(reference, childId) == S_OK &&
+        std::find(path.begin(), path.end(), childId) == path.end())
+      PrintInstances(parser, childId, path);
+  }
+  path.pop_back();
+}
+
+int main(int argc, char** argv) {
+  if (argc < 2) {
+    std::printf("usage: kovex-host FILE.kovex\n");
+    return 0;
+  }
+  auto* parser = new ZEMKovexParser;  // reference counted: Release, never delete
+  HRESULT status = parser->InitParsing(ZEMUnicodeString(argv[1]));
+  ZEMLightXmlElementItf* root = nullptr;
+  int rootId = -1;
+  // Successes include 23 (newer minor version) and 26 (certificate failed, TECHREP left out).
+  bool opened = SUCCEEDED(status) && parser->GetProductStructureRootReference(&root) == S_OK && root &&
+                parser->GetEntityLocalID(root, rootId) == S_OK;
+  if (opened) {
+    ZEMUnicodeString name;
+    parser->GetEntityName(root, name);
+    std::printf("%s [%d], opened with status %d\n", name.ConvertToChar(), rootId, static_cast<int>(status));
+    std::vector<int> path;
+    PrintInstances(*parser, rootId, path);
+  } else {
+    std::fprintf(stderr, "kovex-host: %s: cannot open (status 0x%08X)\n", argv[1], static_cast<unsigned>(status));
+  }
   parser->Release();
-  return 0;
+  ZEMKovexImportUtilities::ClearOccurences();  // the numbers this opening filed, process-wide
+  return opened ? 0 : 1;
 }

@@ -9,7 +9,8 @@ class ZEMKovexImportUtilities {
   // Name of the root document of the archive last opened through a manifest.
   static ZEMUnicodeString _KovexProductFile;
   // Occurrence key text to occurrence number: the values are int objects
-  // allocated with new; ClearOccurences deletes them and empties the table.
+  // allocated with new; ClearOccurences deletes them and empties the table,
+  // as happens by itself when the library is unloaded.
   static ZEMHashDico _OccurenceHashDico;
   static void ClearOccurences();
 };

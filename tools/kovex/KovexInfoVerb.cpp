@@ -5,6 +5,8 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
+#include "KovexJsonOutput.h"
+#include "KovexOpenDocument.h"
 #include "KovexStatusText.h"
 #include "KovexVerb.h"
 #include "ZEMKovexParser.h"
@@ -63,7 +65,7 @@ const char* IntegrityWords(const DocumentInfo& info) {
 void PrintJson(const InfoOptions& options, const DocumentInfo& info) {
   nlohmann::ordered_json out;
   out["file"] = options.file;
-  out["status"] = {{"code", KovexStatusHex(info.status)}, {"words", KovexStatusWords(info.status)}};
+  out["status"] = KovexStatusJson(info.status);
   out["schemaVersion"] = {{"major", info.major}, {"minor", info.minor}};
   out["rootDocument"] = info.rootDocument;
   nlohmann::ordered_json sections = nlohmann::ordered_json::object();
@@ -75,7 +77,7 @@ void PrintJson(const InfoOptions& options, const DocumentInfo& info) {
                      {"InstanceRep", info.instanceRep}};
   out["integrity"] = IntegrityWords(info);
   out["occurrences"] = info.occurrences;
-  std::printf("%s\n", out.dump(2).c_str());
+  KovexPrintJson(out);
 }
 
 void PrintText(const InfoOptions& options, const DocumentInfo& info) {
@@ -97,15 +99,10 @@ void PrintText(const InfoOptions& options, const DocumentInfo& info) {
 }
 
 int RunInfo(const InfoOptions& options) {
-  // The library's trace lines (the certificate check's) only on request.
-  if (!options.trace) ZEMKovexImportToolsTraces.SetCapture([](const std::string&) {});
   ZEMKovexParser parser;
   DocumentInfo info;
-  info.status = parser.InitParsing(ZEMUnicodeString(options.file));
-  if (!KovexOpenSucceeded(info.status)) {
-    KovexPrintError(options.file, "open", info.status);
-    return 1;
-  }
+  // The library's trace lines (the certificate check's) only on request.
+  if (!KovexOpenDocument(parser, options.file, info.status, options.trace)) return 1;
   ReadInfo(parser, info);
   if (options.json)
     PrintJson(options, info);
@@ -120,5 +117,7 @@ KovexVerbRun KovexAttachInfoVerb(CLI::App& subcommand) {
   subcommand.add_option("FILE", options->file, "Kovex archive or document")->required();
   subcommand.add_flag("--json", options->json, "Print the report as JSON");
   subcommand.add_flag("--trace", options->trace, "Let the library's trace lines through to the standard error");
+  subcommand.footer("Example:\n  kovex info sample.kovex\n"
+                    "  Reports the status, schema version, sections, entity counts and integrity outcome.");
   return [options] { return RunInfo(*options); };
 }

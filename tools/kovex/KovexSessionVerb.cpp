@@ -6,6 +6,8 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
+#include "KovexJsonOutput.h"
+#include "KovexOpenDocument.h"
 #include "KovexStatusText.h"
 #include "KovexVerb.h"
 #include "ZEMKovexDefaultSessionProperties.h"
@@ -126,11 +128,8 @@ void PrintText(const SessionOptions& options, const std::string& words, HRESULT 
 
 int RunSession(const SessionOptions& options) {
   ZEMKovexParser parser;
-  HRESULT status = parser.InitParsing(ZEMUnicodeString(options.file));
-  if (!KovexOpenSucceeded(status)) {
-    KovexPrintError(options.file, "open", status);
-    return 1;
-  }
+  HRESULT status = S_OK;
+  if (!KovexOpenDocument(parser, options.file, status)) return 1;
   ZEMLightXmlElementItf* section = nullptr;
   parser.GetDefaultSessionPropertiesNode(&section);
   ZEMVizViewer viewer;
@@ -148,7 +147,7 @@ int RunSession(const SessionOptions& options) {
     out["status"] = {{"code", KovexStatusHex(status)}, {"words", words}};
     out["sessionProperties"] = section != nullptr;
     for (auto& [key, value] : report.items()) out[key] = value;
-    std::printf("%s\n", out.dump(2).c_str());
+    KovexPrintJson(out);
   } else {
     PrintText(options, words, status, report);
   }
@@ -160,5 +159,7 @@ KovexVerbRun KovexAttachSessionVerb(CLI::App& subcommand) {
   auto options = std::make_shared<SessionOptions>();
   subcommand.add_option("FILE", options->file, "Kovex archive or document")->required();
   subcommand.add_flag("--json", options->json, "Print the report as JSON");
+  subcommand.footer("Example:\n  kovex session sample.kovex --json\n"
+                    "  Reports the background, projection and lights the document gives a viewer.");
   return [options] { return RunSession(*options); };
 }

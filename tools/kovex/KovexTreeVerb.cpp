@@ -1,15 +1,17 @@
-// kovex tree FILE [--matrix] [--json] [--max-occurrences N]: the expanded
-// product tree from the root reference, one line per occurrence, indented
-// by depth. A reference met again on its own path closes a cycle: it is
-// marked there and not expanded again.
+// kovex tree FILE [--matrix] [--style] [--json] [--depth N] [--max-occurrences N]:
+// the expanded product tree from the root reference, one line per occurrence,
+// indented by depth, in the walk of KovexOccurrenceWalk.h: a reference met
+// again on its own path closes a cycle, marked there and not expanded again.
 #include <charconv>
 #include <cstdio>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
-#include <unordered_set>
 #include <vector>
 
+#include "KovexGraphicStyle.h"
+#include "KovexOccurrenceWalk.h"
+#include "KovexOpenDocument.h"
 #include "KovexStatusText.h"
 #include "KovexVerb.h"
 #include "ZEMKovexParser.h"
@@ -19,13 +21,16 @@ namespace {
 struct TreeOptions {
   std::string file;
   bool matrix = false;
+  bool style = false;
   bool json = false;
   long long maxOccurrences = 1000000;
+  int depth = 0;  // deepest level printed; 0 for all
 };
 
 struct Entity {
   int id = -1;
   std::string name;
+  KovexGraphicStyle style;  // present when the entity has graphic properties
 };
 
 // One occurrence: an instance and what it instantiates.
@@ -33,7 +38,8 @@ struct Occurrence {
   int depth = 0;
   Entity instance;
   Entity reference;
-  enum class Target { Local, External, NoReference, Unresolved } target = Target::Unresolved;
+  using Target = KovexOccurrence::Target;
+  Target target = Target::Unresolved;
   std::string externalFile;
   int externalId = -1;
   bool cycle = false;
@@ -50,11 +56,34 @@ Entity Describe(ZEMKovexParser& parser, ZEMLightXmlElementItf* element) {
   return entity;
 }
 
+// The colour, line and behaviour attributes of the entity's graphic properties, if any.
+void ReadStyle(ZEMKovexParser& parser, ZEMLightXmlElementItf* element, Entity& entity) {
+  ZEMLightXmlElementItf* graphicProperties = nullptr;
+  if (parser.GetGraphicPropertiesNode(element, &graphicProperties) == S_OK)
+    entity.style = KovexReadGraphicStyle(parser, graphicProperties);
+}
+
+// "  style INSTANCE; reference REFERENCE" for the entities that have graphic
+// properties (the root: "  style ROOT"), "  style none" when neither has.
+std::string StyleText(const Entity* instance, const Entity& reference) {
+  std::string text;
+  if (instance && instance->style.present) text = KovexGraphicStyleText(instance->style);
+  if (reference.style.present)
+    text += (text.empty() ? "" : "; ") + std::string(instance ? "reference " : "") +
+            KovexGraphicStyleText(reference.style);
+  return "  style " + (text.empty() ? std::string("none") : text);
+}
+
 // The shortest text that reads back as the same number, whatever the locale.
 std::string NumberText(double value) {
   char text[32];
   auto result = std::to_chars(text, text + sizeof text, value);
   return std::string(text, result.ptr);
+}
+
+// One line of JSON; names that are not UTF-8 are written with replacement characters.
+std::string JsonText(const nlohmann::ordered_json& value) {
+  return value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
 class TreePrinter {
@@ -64,10 +93,12 @@ class TreePrinter {
   void Begin(const Entity& root) {
     if (_Options.json) {
       nlohmann::ordered_json head = {{"id", root.id}, {"name", root.name}};
-      std::printf("{\n  \"file\": %s,\n  \"root\": %s,\n  \"occurrences\": [", nlohmann::json(_Options.file).dump().c_str(),
-                  head.dump().c_str());
+      if (_Options.style) head["style"] = KovexGraphicStyleJson(root.style);
+      std::printf("{\n  \"file\": %s,\n  \"root\": %s,\n  \"occurrences\": [", JsonText(nlohmann::ordered_json(_Options.file)).c_str(),
+                  JsonText(head).c_str());
     } else {
-      std::printf("%s [%d]\n", root.name.c_str(), root.id);
+      std::printf("%s [%d]%s\n", root.name.c_str(), root.id,
+                  _Options.style && root.style.present ? StyleText(nullptr, root).c_str() : "");
     }
   }
 
@@ -103,6 +134,7 @@ class TreePrinter {
         break;
     }
     if (o.cycle) line += " (cycle)";
+    if (_Options.style) line += StyleText(&o.instance, o.reference);
     if (_Options.matrix) {
       line += "  matrix";
       if (!o.hasMatrix) line += " none";
@@ -115,9 +147,11 @@ class TreePrinter {
     nlohmann::ordered_json item;
     item["depth"] = o.depth;
     item["instance"] = {{"id", o.instance.id}, {"name", o.instance.name}};
+    if (_Options.style) item["instance"]["style"] = KovexGraphicStyleJson(o.instance.style);
     switch (o.target) {
       case Occurrence::Target::Local:
         item["reference"] = {{"id", o.reference.id}, {"name", o.reference.name}};
+        if (_Options.style) item["reference"]["style"] = KovexGraphicStyleJson(o.reference.style);
         break;
       case Occurrence::Target::External:
         item["external"] = {{"file", o.externalFile}, {"id", o.externalId}};
@@ -136,106 +170,50 @@ class TreePrinter {
       else
         item["matrix"] = nullptr;
     }
-    std::printf("%s\n    %s", _Printed ? "," : "", item.dump().c_str());
+    std::printf("%s\n    %s", _Printed ? "," : "", JsonText(item).c_str());
   }
 
   const TreeOptions& _Options;
   long long _Printed = 0;
 };
 
-// The instances a reference aggregates, with the path state of its expansion.
-struct Frame {
-  int referenceId;
-  ZEMRawCollPV instances;
-  int next = 1;
-};
-
-void ReadMatrix(ZEMKovexParser& parser, ZEMLightXmlElementItf* instance, Occurrence& occurrence) {
-  double* matrix = nullptr;
-  HRESULT status = parser.GetInstanceMatrix(instance, &matrix);
-  occurrence.hasMatrix = SUCCEEDED(status) && matrix;
-  for (int i = 0; occurrence.hasMatrix && i < 12; ++i) occurrence.matrix[i] = matrix[i];
-  delete[] matrix;
-}
-
-// Fills the occurrence of an instance and answers the reference to expand below it, or null.
-ZEMLightXmlElementItf* Resolve(ZEMKovexParser& parser, ZEMLightXmlElementItf* instance, Occurrence& occurrence) {
-  occurrence.instance = Describe(parser, instance);
-  ZEMLightXmlElementItf* reference = nullptr;
-  ZEMUnicodeString file;
-  int externalId = -1;
-  HRESULT status = parser.GetReference3DFromInstance3D(occurrence.instance.id, &reference, file, externalId);
-  if (FAILED(status)) return nullptr;
-  if (!file.IsEmpty()) {
-    occurrence.target = Occurrence::Target::External;
-    occurrence.externalFile = file.Utf8();
-    occurrence.externalId = externalId;
-    return nullptr;
+// The line of one occurrence of the shared walk, with what the options ask for.
+Occurrence ReadOccurrence(ZEMKovexParser& parser, const KovexOccurrence& walked, const TreeOptions& options) {
+  Occurrence occurrence;
+  occurrence.depth = walked.depth;
+  occurrence.instance.id = walked.instance.id;
+  occurrence.instance.name = walked.instance.name;
+  occurrence.reference.id = walked.reference.id;
+  occurrence.reference.name = walked.reference.name;
+  occurrence.target = walked.target;
+  occurrence.externalFile = walked.externalFile;
+  occurrence.externalId = walked.externalId;
+  occurrence.cycle = walked.cycle;
+  if (options.style) {
+    ReadStyle(parser, walked.instanceElement, occurrence.instance);
+    if (walked.referenceElement) ReadStyle(parser, walked.referenceElement, occurrence.reference);
   }
-  if (!reference) {
-    occurrence.target = Occurrence::Target::NoReference;
-    return nullptr;
-  }
-  occurrence.target = Occurrence::Target::Local;
-  occurrence.reference = Describe(parser, reference);
-  return reference;
-}
-
-// Depth first on an explicit stack, so that any depth of nesting is walked.
-// Answers false when the occurrence budget ran out.
-bool WalkTree(ZEMKovexParser& parser, int rootId, const TreeOptions& options, TreePrinter& printer) {
-  std::vector<std::unique_ptr<Frame>> stack;
-  std::unordered_set<int> onPath;
-  auto push = [&](int referenceId) {
-    auto frame = std::make_unique<Frame>();
-    frame->referenceId = referenceId;
-    parser.GetInstancesFromReference3D(referenceId, &frame->instances);
-    onPath.insert(referenceId);
-    stack.push_back(std::move(frame));
-  };
-  push(rootId);
-
-  long long printed = 0;
-  while (!stack.empty()) {
-    Frame& top = *stack.back();
-    if (top.next > top.instances.Size()) {
-      onPath.erase(top.referenceId);
-      stack.pop_back();
-      continue;
-    }
-    auto* instance = static_cast<ZEMLightXmlElementItf*>(top.instances[top.next++]);
-    if (printed >= options.maxOccurrences) return false;
-
-    Occurrence occurrence;
-    occurrence.depth = static_cast<int>(stack.size());
-    ZEMLightXmlElementItf* reference = Resolve(parser, instance, occurrence);
-    occurrence.cycle = reference && onPath.count(occurrence.reference.id) > 0;
-    if (options.matrix) ReadMatrix(parser, instance, occurrence);
-    printer.Print(occurrence);
-    ++printed;
-    if (reference && !occurrence.cycle) push(occurrence.reference.id);
-  }
-  return true;
+  if (options.matrix) occurrence.hasMatrix = KovexReadInstanceMatrix(parser, walked.instanceElement, occurrence.matrix);
+  return occurrence;
 }
 
 int RunTree(const TreeOptions& options) {
   ZEMKovexParser parser;
-  HRESULT status = parser.InitParsing(ZEMUnicodeString(options.file));
-  if (!KovexOpenSucceeded(status)) {
-    KovexPrintError(options.file, "open", status);
-    return 1;
-  }
-  ZEMLightXmlElementItf* root = nullptr;
-  parser.GetProductStructureRootReference(&root);
-  if (!root) {
-    KovexPrintError(options.file, "root reference", E_FAIL);
-    return 1;
-  }
+  HRESULT status = S_OK;
+  if (!KovexOpenDocument(parser, options.file, status)) return 1;
+  ZEMLightXmlElementItf* root = KovexRootReference(parser, options.file);
+  if (!root) return 1;
 
   TreePrinter printer(options);
   Entity rootEntity = Describe(parser, root);
+  if (options.style) ReadStyle(parser, root, rootEntity);
   printer.Begin(rootEntity);
-  bool complete = WalkTree(parser, rootEntity.id, options, printer);
+  KovexWalkLimits limits;
+  limits.maxOccurrences = options.maxOccurrences;
+  limits.maxDepth = options.depth;
+  bool complete = KovexWalkOccurrences(parser, rootEntity.id, limits, [&](const KovexOccurrence& walked) {
+    printer.Print(ReadOccurrence(parser, walked, options));
+  });
   printer.End(!complete);
   if (!complete) {
     std::fflush(stdout);
@@ -252,8 +230,14 @@ KovexVerbRun KovexAttachTreeVerb(CLI::App& subcommand) {
   auto options = std::make_shared<TreeOptions>();
   subcommand.add_option("FILE", options->file, "Kovex archive or document")->required();
   subcommand.add_flag("--matrix", options->matrix, "Print the placement matrix of each occurrence");
+  subcommand.add_flag("--style", options->style,
+                      "Print each entity's colour, line and behaviour attributes");
   subcommand.add_flag("--json", options->json, "Print the tree as JSON, one object per occurrence");
   subcommand.add_option("--max-occurrences", options->maxOccurrences, "Stop after this many occurrences")
       ->check(CLI::PositiveNumber);
+  subcommand.add_option("--depth", options->depth, "Print the occurrences down to this depth only (1: below the root)")
+      ->check(CLI::PositiveNumber);
+  subcommand.footer("Example:\n  kovex tree sample.kovex --depth 2 --matrix\n"
+                    "  Prints the product tree, one occurrence a line, indented by depth.");
   return [options] { return RunTree(*options); };
 }

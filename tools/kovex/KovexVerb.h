@@ -15,6 +15,12 @@ struct KovexVerb {
   KovexVerbRun (*attach)(CLI::App& subcommand);
 };
 
+KovexVerbRun KovexAttachCheckVerb(CLI::App& subcommand);
+KovexVerbRun KovexAttachExportVerb(CLI::App& subcommand);
 KovexVerbRun KovexAttachInfoVerb(CLI::App& subcommand);
+KovexVerbRun KovexAttachRepVerb(CLI::App& subcommand);
+KovexVerbRun KovexAttachRepsVerb(CLI::App& subcommand);
+KovexVerbRun KovexAttachShowVerb(CLI::App& subcommand);
 KovexVerbRun KovexAttachSessionVerb(CLI::App& subcommand);
 KovexVerbRun KovexAttachTreeVerb(CLI::App& subcommand);
+KovexVerbRun KovexAttachViewsVerb(CLI::App& subcommand);

@@ -1,0 +1,82 @@
+// kovex rep FILE ID -o OUT [--json]: writes the bytes of the representation
+// of ReferenceRep ID (decoded, converted to Lumo, or as stored) to OUT and
+// prints its document type and size.
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <string>
+
+#include "KovexJsonOutput.h"
+#include "KovexOpenDocument.h"
+#include "KovexStatusText.h"
+#include "KovexVerb.h"
+#include "ZEMKovexParser.h"
+
+namespace {
+struct RepOptions {
+  std::string file;
+  int id = 0;
+  std::string out;
+  bool json = false;
+};
+
+// Writes the bytes to path; false when the file could not be written whole.
+bool WriteBytes(const std::string& path, const char* bytes, unsigned int length) {
+  std::FILE* file = std::fopen(path.c_str(), "wb");
+  if (!file) return false;
+  bool written = length == 0 || std::fwrite(bytes, 1, length, file) == length;
+  return std::fclose(file) == 0 && written;
+}
+
+int RunRep(const RepOptions& options) {
+  ZEMKovexParser parser;
+  HRESULT status = S_OK;
+  if (!KovexOpenDocument(parser, options.file, status)) return 1;
+  ZEMLightXmlElementItf* referenceRep = nullptr;
+  status = parser.GetReferenceRepFromLocalID(options.id, &referenceRep);
+  if (FAILED(status) || !referenceRep) {
+    KovexPrintError(options.file, "ReferenceRep " + std::to_string(options.id), FAILED(status) ? status : E_FAIL);
+    return 1;
+  }
+
+  char* buffer = nullptr;
+  unsigned int length = 0;
+  ZEMUnicodeString docType;
+  status = parser.GetGeometricRepresentationBuffer(referenceRep, &buffer, length, docType);
+  std::unique_ptr<char, decltype(&std::free)> owned(buffer, &std::free);
+  if (status != S_OK) {
+    KovexPrintError(options.file, "representation of ReferenceRep " + std::to_string(options.id), status);
+    return 1;
+  }
+  if (!WriteBytes(options.out, buffer, length)) {
+    KovexPrintError(options.out, "write", E_FAIL);
+    return 1;
+  }
+
+  if (options.json) {
+    nlohmann::ordered_json out;
+    out["file"] = options.file;
+    out["id"] = options.id;
+    out["docType"] = docType.Utf8();
+    out["size"] = length;
+    out["output"] = options.out;
+    KovexPrintJson(out);
+  } else {
+    std::printf("%s %u bytes -> %s\n", docType.IsEmpty() ? "(no document type)" : docType.ConvertToChar(), length,
+                options.out.c_str());
+  }
+  return 0;
+}
+}  // namespace
+
+KovexVerbRun KovexAttachRepVerb(CLI::App& subcommand) {
+  auto options = std::make_shared<RepOptions>();
+  subcommand.add_option("FILE", options->file, "Kovex archive or document")->required();
+  subcommand.add_option("ID", options->id, "Identifier of the ReferenceRep")->required();
+  subcommand.add_option("-o,--output", options->out, "File receiving the representation's bytes")->required();
+  subcommand.add_flag("--json", options->json, "Print the report as JSON");
+  subcommand.footer("Example:\n  kovex rep sample.kovex 7 -o housing.lumo\n"
+                    "  Writes the housing's mesh, converted to Lumo, to housing.lumo.");
+  return [options] { return RunRep(*options); };
+}
