@@ -97,21 +97,37 @@ TEST_F(KovexCheckVerbTest, BrokenArchive) {
   EXPECT_EQ(report["cycles"][0]["reference"], Entity(2, "Arm"));
   EXPECT_EQ(report["cycles"][0]["fromRoot"], true);
   EXPECT_EQ(report["cycles"][1]["fromRoot"], false);
-  EXPECT_EQ(report["problems"].size(), 5u);
+  // Without TECHREP elements the missing certificate leaves nothing out: a warning.
+  EXPECT_EQ(report["problems"].size(), 4u);
+  EXPECT_EQ(report["warnings"], Json::array({"no integrity certificate"}));
 }
 
-// A certificate older than a Kovex entry fails, with both times reported.
+// A certificate older than a Kovex entry fails, with both times reported: a problem when it leaves
+// TECHREP elements out, a warning when there are none.
 TEST_F(KovexCheckVerbTest, StaleCertificate) {
   std::string document =
       "<Model_KOVEX><Header><SchemaVersion>4.2</SchemaVersion></Header><ProductStructure root='1'>"
       "<Reference3D id='1' name='Root'/></ProductStructure></Model_KOVEX>";
   std::string archive = ZEMShellQuote(ZEMWriteToolArchive(
       _Folder, "stale.kovex", document, {ZEMToolEntry("IntegrityCertificate.bin", Certificate8(1699999000))}));
-  Json report = Check(archive, 1);
+  Json report = Check(archive, 0);
   EXPECT_EQ(report["integrity"]["outcome"], "failed");
   EXPECT_EQ(report["integrity"]["certificate"]["seconds"], 1699999000);
   EXPECT_EQ(report["integrity"]["newestKovexEntry"]["seconds"], 1700000000);
-  EXPECT_EQ(report["problems"], Json::array({"a Kovex document is newer than the integrity certificate"}));
+  EXPECT_EQ(report["integrity"]["techRepElements"], 0);
+  EXPECT_EQ(report["problems"], Json::array());
+  EXPECT_EQ(report["warnings"], Json::array({"a Kovex document is newer than the integrity certificate"}));
+
+  std::string withTechRep =
+      "<Model_KOVEX><Header><SchemaVersion>4.2</SchemaVersion></Header><ProductStructure root='1'>"
+      "<Reference3D id='1' name='Root'/><ReferenceRep id='2' format='TECHREP'/></ProductStructure></Model_KOVEX>";
+  archive = ZEMShellQuote(ZEMWriteToolArchive(
+      _Folder, "stale-techrep.kovex", withTechRep,
+      {ZEMToolEntry("IntegrityCertificate.bin", Certificate8(1699999000))}));
+  report = Check(archive, 1);
+  EXPECT_EQ(report["integrity"]["techRepElements"], 1);
+  EXPECT_EQ(report["problems"],
+            Json::array({"a Kovex document is newer than the integrity certificate: 1 TECHREP element left out"}));
 
   archive = ZEMShellQuote(ZEMWriteToolArchive(
       _Folder, "fresh.kovex", document, {ZEMToolEntry("IntegrityCertificate.bin", Certificate8(1700000000))}));

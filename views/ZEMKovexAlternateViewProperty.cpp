@@ -138,7 +138,7 @@ HRESULT ZEMKovexParser::GetAlternateViewPropertyData(ZEMLightXmlElementItf* prop
     if (!child) return E_FAIL;
     const ZEMUnicodeString& tag = child->GetTag();
     if (tag == RELATIVE_POSITION_S) {
-      //PROBE delete[] allocated;
+      delete[] allocated;
       allocated = new double[kRelativePositionSize]();
       *relativePosition = allocated;
       const ZEMUnicodeString& text = child->GetValue();

@@ -8,12 +8,15 @@
 #include "ZEMKovexImportUtilities.h"
 #include "ZEMKovexParser.h"
 
+// Deeper structures are not printed: each level costs a stack frame here.
+constexpr size_t kMaxDepth = 256;
+
 // Prints the instances of a reference, each followed by the instances of the
 // reference it instantiates; path holds the references above, so a document
 // whose structure loops is not followed round.
 static void PrintInstances(ZEMKovexParser& parser, int referenceId, std::vector<int>& path) {
   ZEMRawCollPV instances;  // borrowed elements of the parser's tree
-  if (FAILED(parser.GetInstancesFromReference3D(referenceId, &instances))) return;
+  if (path.size() >= kMaxDepth || FAILED(parser.GetInstancesFromReference3D(referenceId, &instances))) return;
   path.push_back(referenceId);
   for (int i = 1; i <= instances.Size(); ++i) {
     auto* instance = static_cast<ZEMLightXmlElementItf*>(instances[i]);

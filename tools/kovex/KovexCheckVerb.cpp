@@ -27,6 +27,7 @@ struct Integrity {
   std::string outcome;  // "passed", "failed", "switched off", "not applicable", "not checked"
   bool hasCertificate = false, hasKovexEntry = false;
   int64_t certificateTime = 0, newestEntryTime = 0;
+  int techRepElements = 0;  // what a failed certificate leaves out
 };
 
 struct Dangling {
@@ -43,6 +44,7 @@ struct CheckReport {
   std::vector<Dangling> dangling;
   std::vector<KovexCycleEdge> cycles;
   std::vector<std::string> problems;
+  std::vector<std::string> warnings;
 };
 
 const HRESULT kNewerMinor = 23;
@@ -59,9 +61,22 @@ std::string TimeText(int64_t seconds) {
   return std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", &broken) ? text : "";
 }
 
+// Product-structure elements of format "TECHREP": those a failed certificate leaves out.
+int CountTechRepElements(ZEMKovexParser& parser) {
+  ZEMLightXmlElementItf* structure = nullptr;
+  if (parser.GetProductStructureNode(&structure) != S_OK || !structure) return 0;
+  int count = 0;
+  for (ZEMXmlPosition position = structure->GetFirstChildPosition(); position;) {
+    const ZEMLightXmlElementItf* child = structure->GetNextChild(position);
+    if (child && child->GetAttributeValue("format") == "TECHREP") ++count;
+  }
+  return count;
+}
+
 // Runs the certificate check again so that the outcome is known whatever the document holds.
 Integrity CheckIntegrity(ZEMKovexParser& parser, unsigned short major) {
   Integrity integrity;
+  integrity.techRepElements = CountTechRepElements(parser);
   parser.GetIntegrityTimes(integrity.hasCertificate, integrity.certificateTime, integrity.hasKovexEntry,
                            integrity.newestEntryTime);
   if (!ZEMKovexParser::IsIntegrityCheckEnabled()) {
@@ -108,10 +123,19 @@ void ListProblems(CheckReport& report) {
     report.problems.push_back("the document does not open: " + KovexStatusWords(report.openStatus));
     return;
   }
-  if (report.integrity.outcome == "failed")
-    report.problems.push_back(report.integrity.hasCertificate
-                                  ? "a Kovex document is newer than the integrity certificate"
-                                  : "no integrity certificate");
+  // A failed certificate matters when it leaves TECHREP elements out;
+  // otherwise it is worth knowing, not a fault.
+  if (report.integrity.outcome == "failed") {
+    std::string finding = report.integrity.hasCertificate
+                              ? "a Kovex document is newer than the integrity certificate"
+                              : "no integrity certificate";
+    int left = report.integrity.techRepElements;
+    if (left > 0)
+      report.problems.push_back(finding + ": " + std::to_string(left) + " TECHREP element" + (left > 1 ? "s" : "") +
+                                " left out");
+    else
+      report.warnings.push_back(finding);
+  }
   for (const Dangling& entry : report.dangling)
     report.problems.push_back(std::string(entry.kind) + " " + EntityText(entry.entity) + ": " + entry.reason);
   for (const KovexCycleEdge& cycle : report.cycles)
@@ -135,7 +159,8 @@ void PrintJson(const CheckOptions& options, const CheckReport& report) {
   out["schemaVersion"] = {{"major", report.major}, {"minor", report.minor}, {"status", report.schema}};
   out["integrity"] = {{"outcome", report.integrity.outcome},
                       {"certificate", TimeJson(report.integrity.hasCertificate, report.integrity.certificateTime)},
-                      {"newestKovexEntry", TimeJson(report.integrity.hasKovexEntry, report.integrity.newestEntryTime)}};
+                      {"newestKovexEntry", TimeJson(report.integrity.hasKovexEntry, report.integrity.newestEntryTime)},
+                      {"techRepElements", report.integrity.techRepElements}};
   nlohmann::ordered_json dangling = nlohmann::ordered_json::array();
   for (const Dangling& entry : report.dangling)
     dangling.push_back({{"kind", entry.kind}, {"id", entry.entity.id}, {"name", entry.entity.name},
@@ -149,6 +174,7 @@ void PrintJson(const CheckOptions& options, const CheckReport& report) {
                       {"fromRoot", cycle.fromRoot}});
   out["cycles"] = cycles;
   out["problems"] = report.problems;
+  out["warnings"] = report.warnings;
   KovexPrintJson(out);
 }
 
@@ -169,6 +195,7 @@ void PrintText(const CheckOptions& options, const CheckReport& report) {
   std::printf("dangling:       %zu\n", report.dangling.size());
   std::printf("cycles:         %zu\n", report.cycles.size());
   for (const std::string& problem : report.problems) std::printf("problem: %s\n", problem.c_str());
+  for (const std::string& warning : report.warnings) std::printf("warning: %s\n", warning.c_str());
   std::printf("%s\n", report.problems.empty() ? "ok" : "NOT OK");
 }
 
