@@ -71,7 +71,7 @@ TEST(ZEMMaterialTranslator, BadMaterialsAreRefused) {
   EXPECT_EQ(ZEMKovexLightTranslatorServices::TranslateKovexTextureMaterial(nullptr, nullptr, &held.material),
             E_INVALIDARG);
   const char* kBad[] = {
-      "<GraphicMaterial name=\"x\"/>",
+      "<Colour name=\"x\"/>",
       "<Material diffuse=\"much\"/>",
       "<Material><Color red=\"1\" green=\"1\"/></Material>",
       "<Material><Color red=\"1\" green=\"1\" blue=\"1\" alpha=\"half\"/></Material>",
@@ -85,6 +85,22 @@ TEST(ZEMMaterialTranslator, BadMaterialsAreRefused) {
         << text;
     EXPECT_EQ(held.material, nullptr) << text;
   }
+}
+
+// A material of the graphic material set translates like an applied one.
+TEST(ZEMMaterialTranslator, MaterialOfTheSetTranslates) {
+  ZEMMaterialHolder held;
+  auto element = ZEMParseTestXml(
+      "<GraphicMaterial id=\"50\" name=\"anodised\" shininess=\"0.75\">"
+      "<Color red=\"0.25\" green=\"0.4\" blue=\"0.75\"/></GraphicMaterial>");
+  ASSERT_EQ(ZEMKovexLightTranslatorServices::TranslateKovexBasicMaterial(element.get(), &held.material), S_OK);
+  double r = 0, g = 0, b = 0, a = 0;
+  held.material->GetColor(r, g, b, a);
+  EXPECT_DOUBLE_EQ(r, 0.25);
+  EXPECT_DOUBLE_EQ(g, 0.4);
+  EXPECT_DOUBLE_EQ(b, 0.75);
+  EXPECT_DOUBLE_EQ(a, 1.0);
+  EXPECT_DOUBLE_EQ(held.material->GetShininess(), 0.75);
 }
 
 // A texture named by the document, read from a real archive as a pixel image, goes into the material.

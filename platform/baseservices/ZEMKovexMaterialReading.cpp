@@ -27,7 +27,8 @@ bool ReadColor(const ZEMLightXmlElementItf& element, double rgba[4]) {
 }  // namespace
 
 HRESULT ZEMKovexReadMaterialProperties(const ZEMLightXmlElementItf& element, ZEMGraphicMaterial*& made) {
-  if (!(element.GetTag() == MATERIAL_S)) return E_FAIL;
+  // A material applied to an element, or one of the graphic material set's.
+  if (!(element.GetTag() == MATERIAL_S) && !(element.GetTag() == GRAPHIC_MATERIAL_S)) return E_FAIL;
   double ambient = 0.2, diffuse = 1.0, specular = 0.0, shininess = 0.0, transparency = 0.0;
   double rgba[4] = {1.0, 1.0, 1.0, 1.0};
   if (!ReadOptionalReal(element, ZEMKovexMaterialWords::AMBIENT, ambient) ||

@@ -234,9 +234,10 @@ void PrintText(const Json& out, ZEMKovexParser& parser, ZEMLightXmlElementItf* e
     const Json& rep = out["representation"];
     std::string type = rep["docType"].is_null() ? "(no document type)" : rep["docType"].get<std::string>();
     if (rep.contains("size"))
-      std::printf("representation: %s %s bytes\n", type.c_str(), rep["size"].dump().c_str());
+      std::printf("rep:           %s %s bytes\n", type.c_str(), rep["size"].dump().c_str());
     else
-      std::printf("representation: %s failed: %s\n", type.c_str(), rep["status"]["words"].get<std::string>().c_str());
+      std::printf("rep:           %s %s (%s)\n", type.c_str(), rep["status"]["words"].get<std::string>().c_str(),
+                  rep["status"]["code"].get<std::string>().c_str());
   }
   if (out.contains("instances")) PrintList("instances:", out["instances"]);
   if (out.contains("repInstances")) PrintList("reps:", out["repInstances"]);
