@@ -2,6 +2,7 @@
 // thickness and colour.
 #include "ZEMKovexFloatNumbers.h"
 #include "ZEMKovexParser.h"
+#include "ZEMKovexTypedChild.h"
 #include "ZEMKovexVocabulary.h"
 
 namespace {
@@ -28,20 +29,13 @@ float Thickness(const ZEMUnicodeString& text) {
 HRESULT ZEMKovexParser::GetLineAttributes(ZEMLightXmlElementItf* graphicProperties, double& red, double& green,
                                           double& blue, unsigned int& lineType, float& thickness) {
   if (!graphicProperties) return E_INVALIDARG;
-  ZEMXmlPosition position = graphicProperties->GetFirstChildPosition();
-  if (!position) return E_FAIL;
-  ZEMLightXmlElementItf* line = nullptr;
-  while (position && !line) {
-    ZEMLightXmlElementItf* child = graphicProperties->GetNextChild(position);
-    if (!child) return E_FAIL;
-    if (child->GetAttributeValue(XSI_TYPE_S) == LINE_ATTRIBUTES_TYPE_S) line = child;
-  }
+  ZEMLightXmlElementItf* line = ZEMFindTypedChild(*graphicProperties, LINE_ATTRIBUTES_TYPE_S);
   if (!line) return E_FAIL;
 
   lineType = LineTypeCode(line->GetAttributeValue(LINE_TYPE_S));
   thickness = Thickness(line->GetAttributeValue(THICKNESS_S));
 
-  position = line->GetFirstChildPosition();
+  ZEMXmlPosition position = line->GetFirstChildPosition();
   if (!position) return S_FALSE;
   while (position) {
     ZEMLightXmlElementItf* child = line->GetNextChild(position);

@@ -72,26 +72,18 @@ void IndexInstance(ZEMLightXmlElementItf* element, int id, ZEMHashTable* instanc
   if (FindAggregatingReference(element, referenceId)) AddToReference(references, referenceId, id);
 }
 
-void IndexReference3D(ZEMLightXmlElementItf* element, int id, ZEMHashTable* references) {
-  if (ZEMKovexIdListEntry* entry = Find<ZEMKovexIdListEntry>(references, id)) {
+// Files a Reference3D or ReferenceRep under its identifier; an entry already
+// filed there (made for an instance or aspect met first) takes the element.
+template <typename Entry>
+void IndexListOwner(ZEMLightXmlElementItf* element, int id, ZEMHashTable* table) {
+  if (Entry* entry = Find<Entry>(table, id)) {
     entry->_Node = element;
     return;
   }
-  ZEMKovexIdListEntry* entry = new ZEMKovexIdListEntry;
+  Entry* entry = new Entry;
   entry->_Node = element;
   entry->_Id = id;
-  Insert(references, entry);
-}
-
-void IndexReferenceRep(ZEMLightXmlElementItf* element, int id, ZEMHashTable* representations) {
-  if (ZEMKovexNodeListEntry* entry = Find<ZEMKovexNodeListEntry>(representations, id)) {
-    entry->_Node = element;
-    return;
-  }
-  ZEMKovexNodeListEntry* entry = new ZEMKovexNodeListEntry;
-  entry->_Node = element;
-  entry->_Id = id;
-  Insert(representations, entry);
+  Insert(table, entry);
 }
 
 // A sub-element aspect joins the list of the ReferenceRep it names as owner.
@@ -151,13 +143,13 @@ void ZEMKovexParser::IndexEntity(ZEMLightXmlElementItf* element, int rootId,
   int id = ReadNumber(idText);
   if (kind == REFERENCE_3D_TYPE_S) {
     if (id == rootId) _ProductStructureRootReference = element;
-    IndexReference3D(element, id, _Reference3DTable);
+    IndexListOwner<ZEMKovexIdListEntry>(element, id, _Reference3DTable);
   } else if (kind == INSTANCE_3D_TYPE_S) {
     IndexInstance(element, id, _Instance3DTable, _Reference3DTable);
   } else if (kind == INSTANCE_REP_TYPE_S) {
     IndexInstance(element, id, _InstanceRepTable, _Reference3DTable);
   } else if (kind == REFERENCE_REP_TYPE_S) {
-    IndexReferenceRep(element, id, _ReferenceRepTable);
+    IndexListOwner<ZEMKovexNodeListEntry>(element, id, _ReferenceRepTable);
   } else {
     return;
   }

@@ -213,11 +213,16 @@ class ZEMKovexParser : public ZEMBaseUnknown {
                                       ZEMUnicodeString& usage, ZEMUnicodeString& nature);
 
  private:
-  // The IsInstanceOf text of an instance, split by the syntax of the schema
-  // version: E_FAIL without children or at a null child, else S_OK with
-  // found telling whether the instance has such a child.
-  HRESULT ReadInstanceReference(ZEMLightXmlElementItf* instance, bool& found, bool& isLocal, int& id,
-                                ZEMUnicodeString& file);
+  // The IsInstanceOf text of an instance, split by the syntax of the schema version.
+  struct InstanceReference {
+    bool found = false;  // the instance has an IsInstanceOf child
+    bool isLocal = true;
+    int id = 0;
+    ZEMUnicodeString file;
+  };
+  // Resets reference to its defaults first: E_FAIL without children or at a
+  // null child, else S_OK.
+  HRESULT ReadInstanceReference(ZEMLightXmlElementItf* instance, InstanceReference& reference);
   // Indexes of the representation set and the representation formats, built
   // on first use so that their lookups stay constant per call. Shared only
   // so that the parser's destructor need not see the type.

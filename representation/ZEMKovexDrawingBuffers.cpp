@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "ZEMKovexOtherDocument.h"
 #include "ZEMKovexRepresentationIndexes.h"
 #include "ZEMKovexVocabulary.h"
 
@@ -51,12 +52,9 @@ HRESULT ZEMKovexParser::DispatchDrawingReference(const ZEMUnicodeString& referen
   if (_SchemaMajorVersion < 4) {
     ParseUrn(reference, kind, isLocal, id, file);
     if (isLocal && kind == kTechRepKind) return GetDrawingBufferFromId(static_cast<unsigned int>(id), buffer, length);
-    // Another document, read by a parser that lives for this call only.
-    ZEMLightXmlElementItf* entry = nullptr;
-    _ImportManager->GetXmlEntry(file, entry);
-    ZEMKovexParser other;
-    if (entry) other.InitParsing(entry);
-    return other.GetDrawingBufferFromId(static_cast<unsigned int>(id), buffer, length);
+    return ZEMReadOtherDocument(_ImportManager, file, [&](ZEMKovexParser& other) {
+      return other.GetDrawingBufferFromId(static_cast<unsigned int>(id), buffer, length);
+    });
   }
 
   ParseReference(reference, id, file);

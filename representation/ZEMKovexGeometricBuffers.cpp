@@ -6,6 +6,7 @@
 #include "ZEMCodePage.h"
 #include "ZEMKovexChildSearch.h"
 #include "ZEMKovexLumoConversion.h"
+#include "ZEMKovexOtherDocument.h"
 #include "ZEMKovexRepDocType.h"
 #include "ZEMKovexVocabulary.h"
 
@@ -127,12 +128,9 @@ HRESULT ZEMKovexParser::DispatchRepReference(const ZEMUnicodeString& reference, 
   if (_SchemaMajorVersion < 4) {
     ParseUrn(reference, kind, isLocal, id, file);
     if (isLocal && kind != kTechRepKind) return GetRepBufferFromId(static_cast<unsigned int>(id), buffer, length, repDocType);
-    // Another document, read by a parser that lives for this call only.
-    ZEMLightXmlElementItf* entry = nullptr;
-    _ImportManager->GetXmlEntry(file, entry);
-    ZEMKovexParser other;
-    if (entry) other.InitParsing(entry);
-    return other.GetRepBufferFromId(static_cast<unsigned int>(id), buffer, length, repDocType);
+    return ZEMReadOtherDocument(_ImportManager, file, [&](ZEMKovexParser& other) {
+      return other.GetRepBufferFromId(static_cast<unsigned int>(id), buffer, length, repDocType);
+    });
   }
 
   bool typeGiven = !repDocType.IsEmpty();

@@ -1,6 +1,7 @@
 // From a ReferenceRep or a representation format to its representation
 // element, in this document or, as a copy, in another document of the archive.
 #include "ZEMKovexLightXmlCopy.h"
+#include "ZEMKovexOtherDocument.h"
 #include "ZEMKovexRepresentationIndexes.h"
 #include "ZEMKovexVocabulary.h"
 
@@ -86,18 +87,16 @@ HRESULT ZEMKovexParser::ResolveAssociatedFile(const ZEMUnicodeString& associated
     return status;
   }
 
-  // The other document lives only as long as this temporary parser, so a
+  // The other document lives only as long as its temporary parser, so a
   // match leaves as a copy.
-  ZEMLightXmlElementItf* entry = nullptr;
-  _ImportManager->GetXmlEntry(file, entry);
-  ZEMKovexParser other;
-  if (entry) other.InitParsing(entry);
-  HRESULT status = other.FindSectionChild(kind, static_cast<unsigned int>(id), child);
-  if (status != S_OK) return status;
-  ZEMLightXmlElementItf* copy = ZEMKovexCopyElement(*child);
-  if (!copy) return E_FAIL;
-  *representation = copy;
-  return kCopiedFromOtherDocument;
+  return ZEMReadOtherDocument(_ImportManager, file, [&](ZEMKovexParser& other) -> HRESULT {
+    HRESULT status = other.FindSectionChild(kind, static_cast<unsigned int>(id), child);
+    if (status != S_OK) return status;
+    ZEMLightXmlElementItf* copy = ZEMKovexCopyElement(*child);
+    if (!copy) return E_FAIL;
+    *representation = copy;
+    return kCopiedFromOtherDocument;
+  });
 }
 
 HRESULT ZEMKovexParser::GetRepresentationFromReferenceRep(ZEMLightXmlElementItf* referenceRep,

@@ -1,103 +1,36 @@
 // The interface object that gives the session-properties late type
 // ZEMIKovexUnstream, forwarding to the unstream extension; one per object.
-#include <memory>
-#include <new>
-
 #include "ZEMEKovexDefaultSessionPropertiesUnstream.h"
 #include "ZEMKovexDefaultSessionProperties.h"
-#include "ZEMTie.h"
+#include "ZEMKovexSessionPropertiesTie.h"
 
 namespace {
 
-constinit std::unique_ptr<ZEMMetaClass> tieMetaClass;
-constinit ZEMTieKeptExtension keptExtension;
-
-const ZEMMetaClass* TieMetaClass() {
-  if (!tieMetaClass)
-    tieMetaClass.reset(new (std::nothrow) ZEMMetaClass(IID_ZEMIKovexUnstream, "ZEMIKovexUnstream",
-                                                       ZEMIKovexUnstream::MetaObject(),
-                                                       ZEMEKovexDefaultSessionPropertiesUnstream::MetaObject(),
-                                                       ZEMClassTieLinked));
-  return tieMetaClass.get();
-}
-
-ZEMBaseUnknown* MakeExtension() { return new (std::nothrow) ZEMEKovexDefaultSessionPropertiesUnstream; }
-
-class TIEZEMIKovexUnstreamZEMEKovexDefaultSessionPropertiesUnstream : public ZEMIKovexUnstream {
+class TIEZEMIKovexUnstreamZEMEKovexDefaultSessionPropertiesUnstream final
+    : public ZEMKovexSessionPropertiesTie<TIEZEMIKovexUnstreamZEMEKovexDefaultSessionPropertiesUnstream,
+                                          ZEMIKovexUnstream, ZEMEKovexDefaultSessionPropertiesUnstream> {
  public:
-  TIEZEMIKovexUnstreamZEMEKovexDefaultSessionPropertiesUnstream() : _Tie(this) {}
-  ~TIEZEMIKovexUnstreamZEMEKovexDefaultSessionPropertiesUnstream() override { Tie_Destruct(_Tie); }
-  TIEZEMIKovexUnstreamZEMEKovexDefaultSessionPropertiesUnstream(
-      const TIEZEMIKovexUnstreamZEMEKovexDefaultSessionPropertiesUnstream&) = delete;
-  TIEZEMIKovexUnstreamZEMEKovexDefaultSessionPropertiesUnstream& operator=(
-      const TIEZEMIKovexUnstreamZEMEKovexDefaultSessionPropertiesUnstream&) = delete;
-
-  ZEMTieData& TieData() { return _Tie; }
-
-  HRESULT QueryInterface(const ZEMIID& iid, void** object) override {
-    return Tie_Query(TieMetaClass(), _Tie, iid, object);
-  }
-  using ZEMBaseUnknown::QueryInterface;
-  unsigned long AddRef() override { return Tie_AddRef(_Tie); }
-  unsigned long Release() override {
-    unsigned long left = Tie_Release(_Tie);
-    if (left == 0) delete this;
-    return left;
-  }
-  HRESULT GetTypeInfoCount(unsigned int* count) override { return Tie_GetTypeInfoCount(TieMetaClass(), _Tie, count); }
-  HRESULT GetTypeInfo(unsigned int index, unsigned long locale, void** info) override {
-    return Tie_GetTypeInfo(TieMetaClass(), _Tie, index, locale, info);
-  }
-  HRESULT GetIDsOfNames(const ZEMIID& iid, char** names, unsigned int count, unsigned long locale,
-                        long* ids) override {
-    return Tie_GetIDsOfNames(TieMetaClass(), _Tie, iid, names, count, locale, ids);
-  }
-  HRESULT Invoke(long id, const ZEMIID& iid, unsigned long locale, unsigned short flags, void* params, void* result,
-                 void* exception, unsigned int* argumentError) override {
-    return Tie_Invoke(TieMetaClass(), _Tie, id, iid, locale, flags, params, result, exception, argumentError);
-  }
-  const ZEMMetaObject* GetMetaObject() const override { return TieMetaClass(); }
+  static constexpr const ZEMIID& kIID = IID_ZEMIKovexUnstream;
+  static constexpr const char* kInterfaceName = "ZEMIKovexUnstream";
+  static constexpr int kClassKind = ZEMClassTieLinked;
 
   HRESULT Unstream(ZEMLightXmlElementItf* element, ZEMBaseUnknown* target, ZEMBaseUnknown** result) override {
-    Tie_StackCtx context(_Tie);
-    return Extension(context)->Unstream(element, target, result);
+    Tie_StackCtx context(TieData());
+    return BoundExtension(context)->Unstream(element, target, result);
   }
   HRESULT UnstreamInto(ZEMLightXmlElementItf* element, ZEMBaseUnknown* target) override {
-    Tie_StackCtx context(_Tie);
-    return Extension(context)->UnstreamInto(element, target);
+    Tie_StackCtx context(TieData());
+    return BoundExtension(context)->UnstreamInto(element, target);
   }
   HRESULT UnstreamTechnoRep(ZEMLightXmlElementItf* element, ZEMBaseUnknown** representation) override {
-    Tie_StackCtx context(_Tie);
-    return Extension(context)->UnstreamTechnoRep(element, representation);
+    Tie_StackCtx context(TieData());
+    return BoundExtension(context)->UnstreamTechnoRep(element, representation);
   }
-
- private:
-  // The extension to call, bound to this tie's object for the call.
-  ZEMEKovexDefaultSessionPropertiesUnstream* Extension(Tie_StackCtx& context) {
-    ZEMBaseUnknown* extension = _Tie.GetExtension();
-    if (keptExtension.Get()) extension = context.Run(extension, keptExtension.Get());
-    return static_cast<ZEMEKovexDefaultSessionPropertiesUnstream*>(extension);
-  }
-
-  ZEMTieData _Tie;
 };
 
 }  // namespace
 
 ZEMBaseUnknown* CreateTIEZEMIKovexUnstreamZEMEKovexDefaultSessionPropertiesUnstream(ZEMBaseUnknown* object,
-                                                                                        ZEMBaseUnknown* other) {
-  if (ZEMBaseUnknown* linked = Tie_Link(object, other, IID_ZEMIKovexUnstream)) return linked;
-  const ZEMMetaClass* meta = TieMetaClass();
-  if (!meta) return nullptr;
-  auto* tie = new (std::nothrow) TIEZEMIKovexUnstreamZEMEKovexDefaultSessionPropertiesUnstream;
-  if (!tie) return nullptr;
-  const ZEMMetaObject* extensionMeta = meta->GetExtensionMetaClass();
-  ZEMBaseUnknown* kept = Tie_Construct(tie->TieData(), meta, object, extensionMeta->GetClassName(),
-                                       extensionMeta->GetClassKind(), keptExtension.Get(), &MakeExtension, other);
-  if (!kept) {
-    tie->Release();
-    return nullptr;
-  }
-  keptExtension.Keep(kept);
-  return tie;
+                                                                                  ZEMBaseUnknown* other) {
+  return TIEZEMIKovexUnstreamZEMEKovexDefaultSessionPropertiesUnstream::Create(object, other);
 }

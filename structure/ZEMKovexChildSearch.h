@@ -27,6 +27,23 @@ inline ZEMChildSearch ZEMFindFirstChild(const ZEMLightXmlElementItf& element, co
   return ZEMChildSearch::NotFound;
 }
 
+// The first child with the tag, where a walk that cannot finish is a
+// failure: E_FAIL for an element without children or a null child met
+// first, S_FALSE when no child has the tag, S_OK with found set.
+inline HRESULT ZEMFindChildOrFail(const ZEMLightXmlElementItf& element, const ZEMUnicodeString& tag,
+                                  ZEMLightXmlElementItf*& found) {
+  switch (ZEMFindFirstChild(element, tag, found)) {
+    case ZEMChildSearch::NoChild:
+    case ZEMChildSearch::NullChild:
+      return E_FAIL;
+    case ZEMChildSearch::NotFound:
+      return S_FALSE;
+    case ZEMChildSearch::Found:
+      break;
+  }
+  return S_OK;
+}
+
 // The first record of an id table with that identifier; null when the table
 // is null (dropped at opening because it stayed empty) or holds none.
 template <typename Record = ZEMKovexIdEntry>

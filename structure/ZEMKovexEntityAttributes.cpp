@@ -32,16 +32,9 @@ const ZEMUnicodeString& Colon() {
 HRESULT ReadChildText(ZEMLightXmlElementItf* element, const ZEMUnicodeString& tag, ZEMUnicodeString& text) {
   if (!element) return E_INVALIDARG;
   ZEMLightXmlElementItf* child = nullptr;
-  switch (ZEMFindFirstChild(*element, tag, child)) {
-    case ZEMChildSearch::NoChild:
-    case ZEMChildSearch::NullChild:
-      return E_FAIL;
-    case ZEMChildSearch::Found:
-      text = child->GetValue();
-      break;
-    case ZEMChildSearch::NotFound:
-      break;
-  }
+  const HRESULT search = ZEMFindChildOrFail(*element, tag, child);
+  if (FAILED(search)) return E_FAIL;
+  if (search == S_OK) text = child->GetValue();
   return text.IsEmpty() ? S_FALSE : S_OK;
 }
 

@@ -17,15 +17,11 @@ HRESULT ReadMatrix(ZEMLightXmlElementItf* instance, Number** matrix, TokenReader
   if (!instance || !matrix) return E_INVALIDARG;
 
   ZEMLightXmlElementItf* child = nullptr;
-  switch (ZEMFindFirstChild(*instance, RELATIVE_MATRIX_S, child)) {
-    case ZEMChildSearch::NoChild:
-    case ZEMChildSearch::NullChild:
-      return E_FAIL;
-    case ZEMChildSearch::NotFound:
-      *matrix = nullptr;
-      return S_OK;
-    case ZEMChildSearch::Found:
-      break;
+  const HRESULT search = ZEMFindChildOrFail(*instance, RELATIVE_MATRIX_S, child);
+  if (FAILED(search)) return E_FAIL;
+  if (search == S_FALSE) {
+    *matrix = nullptr;
+    return S_OK;
   }
 
   *matrix = new Number[kMatrixSize]();

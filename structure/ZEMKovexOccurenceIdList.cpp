@@ -1,5 +1,6 @@
 // Occurrence numbers of the per-occurrence properties of a view.
 #include "ZEMKovexImportUtilities.h"
+#include "ZEMKovexOccurrenceText.h"
 #include "ZEMKovexParser.h"
 
 namespace {
@@ -20,22 +21,6 @@ HRESULT FindOccurenceId(const ZEMLightXmlElementItf* property, ZEMLightXmlElemen
     }
   }
   return S_FALSE;
-}
-
-// The element's text, or the texts of its children joined by single spaces.
-HRESULT ReadOccurrenceText(const ZEMLightXmlElementItf* occurenceId, ZEMUnicodeString& text) {
-  ZEMXmlPosition position = occurenceId->GetFirstChildPosition();
-  if (!position) {
-    text = occurenceId->GetValue();
-    return S_OK;
-  }
-  while (position) {
-    ZEMLightXmlElementItf* part = occurenceId->GetNextChild(position);
-    if (!part) return E_FAIL;
-    if (!text.IsEmpty()) text.Append(" ");
-    text.Append(part->GetValue());
-  }
-  return S_OK;
 }
 
 int OccurrenceNumber(const ZEMUnicodeString& text) {
@@ -60,7 +45,7 @@ HRESULT ZEMKovexParser::GetOccurenceIdList(ZEMLightXmlElementItf* view, ZEMRawCo
     if (found == S_FALSE) continue;
 
     ZEMUnicodeString text;
-    if (FAILED(ReadOccurrenceText(occurenceId, text))) return E_FAIL;
+    if (FAILED(ZEMReadOccurrenceText(*occurenceId, text))) return E_FAIL;
     occurrenceIds.Append(OccurrenceNumber(text));
   }
   return S_OK;

@@ -13,6 +13,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "ZEMKovexChildSearch.h"
 #include "ZEMKovexImportUtilities.h"
 #include "ZEMKovexParser.h"
 #include "ZEMKovexVocabulary.h"
@@ -33,27 +34,6 @@ int ReadId(const ZEMLightXmlElementItf* element, int start) {
   return id;
 }
 
-template <typename Record>
-Record* LocateId(ZEMHashTable* table, int id) {
-  if (!table) return nullptr;
-  ZEMKovexIdEntry probe;
-  probe._Id = id;
-  return static_cast<Record*>(static_cast<ZEMKovexIdEntry*>(table->Locate(static_cast<ZEMKovexIdEntry*>(&probe))));
-}
-
-// The first child with that tag; false when a null child comes first or none matches.
-bool FindChild(const ZEMLightXmlElementItf* element, const ZEMUnicodeString& tag, ZEMLightXmlElementItf*& found) {
-  ZEMXmlPosition position = element->GetFirstChildPosition();
-  while (position) {
-    ZEMLightXmlElementItf* child = element->GetNextChild(position);
-    if (!child) return false;
-    if (child->GetTag() == tag) {
-      found = child;
-      return true;
-    }
-  }
-  return false;
-}
 }  // namespace
 
 struct ZEMKovexParser::OccurrenceWalk {
@@ -185,17 +165,17 @@ HRESULT ZEMKovexParser::NumberChildOccurences(int instanceId, OccurrenceWalk& wa
 }
 
 HRESULT ZEMKovexParser::FindInstancedReference(int instanceId, int& referenceId) {
-  auto* instance = LocateId<ZEMKovexIdEntry>(_Instance3DTable, instanceId);
+  auto* instance = ZEMLocateIdRecord<ZEMKovexIdEntry>(_Instance3DTable, instanceId);
   if (!instance || !instance->_Node) return E_FAIL;
   ZEMLightXmlElementItf* instanceOf = nullptr;
-  if (!FindChild(instance->_Node, kInstanceOfTag, instanceOf)) return E_FAIL;
+  if (ZEMFindFirstChild(*instance->_Node, kInstanceOfTag, instanceOf) != ZEMChildSearch::Found) return E_FAIL;
 
   int id = 0;
   ZEMUnicodeString file;
   ParseReference(instanceOf->GetValue(), id, file);
   if (!file.IsEmpty()) return S_FALSE;
 
-  auto* reference = LocateId<ZEMKovexIdListEntry>(_Reference3DTable, id);
+  auto* reference = ZEMLocateIdRecord<ZEMKovexIdListEntry>(_Reference3DTable, id);
   if (!reference || !reference->_Node) return E_FAIL;
   int readId = ReadId(reference->_Node, -1);
   if (readId < 1) return E_FAIL;
@@ -205,17 +185,17 @@ HRESULT ZEMKovexParser::FindInstancedReference(int instanceId, int& referenceId)
 
 HRESULT ZEMKovexParser::CollectReferenceChildren(int referenceId, bool withInstanceReps, ZEMRawCollPV& instance3Ds,
                                                  ZEMRawCollPV& instanceReps) {
-  auto* reference = LocateId<ZEMKovexIdListEntry>(_Reference3DTable, referenceId);
+  auto* reference = ZEMLocateIdRecord<ZEMKovexIdListEntry>(_Reference3DTable, referenceId);
   if (!reference) return E_FAIL;
   reference->_IdList.QuickSort();
   const ZEMRawCollint& ids = reference->_IdList;
   for (int i = 1; i <= ids.Size(); ++i) {
-    auto* instance = LocateId<ZEMKovexIdEntry>(_Instance3DTable, ids[i]);
+    auto* instance = ZEMLocateIdRecord<ZEMKovexIdEntry>(_Instance3DTable, ids[i]);
     if (instance && instance->_Node) instance3Ds.Append(instance->_Node);
   }
   if (!withInstanceReps || !_InstanceRepTable || instance3Ds.Size() == 0) return S_OK;
   for (int i = 1; i <= ids.Size(); ++i) {
-    auto* instanceRep = LocateId<ZEMKovexIdEntry>(_InstanceRepTable, ids[i]);
+    auto* instanceRep = ZEMLocateIdRecord<ZEMKovexIdEntry>(_InstanceRepTable, ids[i]);
     if (instanceRep && instanceRep->_Node) instanceReps.Append(instanceRep->_Node);
   }
   return S_OK;

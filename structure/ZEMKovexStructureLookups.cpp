@@ -60,28 +60,18 @@ HRESULT ZEMKovexParser::GetReferenceRepFromLocalID(int id, ZEMLightXmlElementItf
   return LookUpLocalId(_ReferenceRepTable, id, referenceRep);
 }
 
-HRESULT ZEMKovexParser::ReadInstanceReference(ZEMLightXmlElementItf* instance, bool& found, bool& isLocal, int& id,
-                                              ZEMUnicodeString& file) {
-  found = false;
-  isLocal = true;
-  id = 0;
-  file = ZEMUnicodeString();
+HRESULT ZEMKovexParser::ReadInstanceReference(ZEMLightXmlElementItf* instance, InstanceReference& reference) {
+  reference = InstanceReference();
   ZEMLightXmlElementItf* child = nullptr;
-  switch (ZEMFindFirstChild(*instance, IS_INSTANCE_OF_S, child)) {
-    case ZEMChildSearch::NoChild:
-    case ZEMChildSearch::NullChild:
-      return E_FAIL;
-    case ZEMChildSearch::NotFound:
-      return S_OK;
-    case ZEMChildSearch::Found:
-      break;
-  }
-  found = true;
+  const HRESULT search = ZEMFindChildOrFail(*instance, IS_INSTANCE_OF_S, child);
+  if (FAILED(search)) return E_FAIL;
+  if (search == S_FALSE) return S_OK;
+  reference.found = true;
   if (_SchemaMajorVersion < 4) {
     int kind = -1;
-    ParseUrn(child->GetValue(), kind, isLocal, id, file);
+    ParseUrn(child->GetValue(), kind, reference.isLocal, reference.id, reference.file);
   } else {
-    ParseReference(child->GetValue(), id, file);
+    ParseReference(child->GetValue(), reference.id, reference.file);
   }
   return S_OK;
 }
@@ -93,16 +83,13 @@ HRESULT ZEMKovexParser::GetReference3DFromInstance3D(int instanceId, ZEMLightXml
   ZEMLightXmlElementItf* instance = InstanceElement(_Instance3DTable, instanceId);
   if (!instance) return E_FAIL;
 
-  bool found = false;
-  bool isLocal = true;
-  int id = 0;
-  ZEMUnicodeString file;
-  if (FAILED(ReadInstanceReference(instance, found, isLocal, id, file))) return E_FAIL;
-  if (!found) {
+  InstanceReference target;
+  if (FAILED(ReadInstanceReference(instance, target))) return E_FAIL;
+  if (!target.found) {
     *reference = nullptr;
     return S_OK;
   }
-  return LookUpLocalId(_Reference3DTable, id, reference);
+  return LookUpLocalId(_Reference3DTable, target.id, reference);
 }
 
 HRESULT ZEMKovexParser::GetReference3DFromInstance3D(int instanceId, ZEMLightXmlElementItf** reference,
@@ -114,16 +101,13 @@ HRESULT ZEMKovexParser::GetReference3DFromInstance3D(int instanceId, ZEMLightXml
   ZEMLightXmlElementItf* instance = InstanceElement(_Instance3DTable, instanceId);
   if (!instance) return E_FAIL;
 
-  bool found = false;
-  bool isLocal = true;
-  int id = 0;
-  ZEMUnicodeString file;
-  if (FAILED(ReadInstanceReference(instance, found, isLocal, id, file))) return E_FAIL;
-  if (!found) return S_OK;
-  if (file.IsEmpty() && isLocal) return LookUpLocalId(_Reference3DTable, id, reference);
+  InstanceReference target;
+  if (FAILED(ReadInstanceReference(instance, target))) return E_FAIL;
+  if (!target.found) return S_OK;
+  if (target.file.IsEmpty() && target.isLocal) return LookUpLocalId(_Reference3DTable, target.id, reference);
 
-  externalFile = file;
-  externalId = id;
+  externalFile = target.file;
+  externalId = target.id;
   return S_OK;
 }
 
@@ -137,18 +121,15 @@ HRESULT ZEMKovexParser::GetReferenceRepFromInstanceRep(ZEMLightXmlElementItf* in
   externalFile = ZEMUnicodeString();
   externalId = -1;
 
-  bool found = false;
-  bool isLocal = true;
-  int id = 0;
-  ZEMUnicodeString file;
-  if (FAILED(ReadInstanceReference(instanceRep, found, isLocal, id, file))) return E_FAIL;
-  if (!found) return S_OK;
-  if (_SchemaMajorVersion < 4 && !isLocal) {
-    externalFile = ZEMUnicodeString("\\") + file;
-    externalId = id;
+  InstanceReference target;
+  if (FAILED(ReadInstanceReference(instanceRep, target))) return E_FAIL;
+  if (!target.found) return S_OK;
+  if (_SchemaMajorVersion < 4 && !target.isLocal) {
+    externalFile = ZEMUnicodeString("\\") + target.file;
+    externalId = target.id;
     return S_OK;
   }
-  return LookUpLocalId(_ReferenceRepTable, id, referenceRep);
+  return LookUpLocalId(_ReferenceRepTable, target.id, referenceRep);
 }
 
 HRESULT ZEMKovexParser::GetInstancesFromReference3D(int referenceId, ZEMRawCollPV* instances) {

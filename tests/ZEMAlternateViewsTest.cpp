@@ -154,14 +154,9 @@ TEST_F(AlternateViewsTest, PropertiesOfANumberedArchive) {
       "<DefaultViewProperty name='top'><OccurenceId>" + u + "5</OccurenceId></DefaultViewProperty>"
       "</DefaultView></Model>";
   ZEMTestFolder folder;
-  ZEMTestEntry manifest, root;
-  manifest.name = "Manifest.xml";
-  manifest.bytes = "<Manifest><Root>Assembly.kovex</Root></Manifest>";
-  manifest.time = 1700000000;
-  root.name = "Assembly.kovex";
-  root.bytes = document;
-  root.time = 1700000000;
-  ZEMWriteTestArchive(folder.File("a.kovex"), {manifest, root});
+  ZEMWriteTestArchive(folder.File("a.kovex"),
+                      {ZEMTimedTestEntry("Manifest.xml", "<Manifest><Root>Assembly.kovex</Root></Manifest>"),
+                       ZEMTimedTestEntry("Assembly.kovex", document)});
   ZEMKovexParser parser;
   ASSERT_EQ(parser.InitParsing(ZEMUnicodeString(folder.File("a.kovex"))), S_OK);
   ZEMLightXmlElementItf* view = DefaultView(parser);

@@ -6,6 +6,7 @@
 
 #include "ZEMComponentDictionary.h"
 #include "ZEMKovexDefaultSessionProperties.h"
+#include "ZEMKovexKeptExtensions.h"
 #include "ZEMMetaClass.h"
 #include "ZEMTie.h"
 
@@ -18,22 +19,11 @@ ZEMICreateInstance* AsCreateInstance(void* p) {
   return static_cast<ZEMICreateInstance*>(static_cast<ZEMBaseUnknown*>(p));
 }
 
-// The extensions the creators keep live as long as the library; make them
-// before counting live objects.
-void MakeKeptExtensions() {
-  ZEMBaseUnknown* object = nullptr;
-  ASSERT_EQ(ZEMCreateLateTypeInstance(ZEM_KOVEX_DEFAULT_SESSION_PROPERTIES_LATE_TYPE, &object), S_OK);
-  void* unstream = nullptr;
-  ASSERT_EQ(object->QueryInterface(IID_ZEMIKovexUnstream, &unstream), S_OK);
-  static_cast<ZEMBaseUnknown*>(unstream)->Release();
-  object->Release();
-}
-
 }  // namespace
 
 // The late type is made through its ZEMICreateInstance from the dictionary, and freed by its last Release.
 TEST(ComponentModel, CreatesTheLateTypeThroughTheDictionary) {
-  MakeKeptExtensions();
+  ZEMMakeKeptExtensions();
   long live = ZEMBaseUnknown::GetLiveObjectCount();
   void* factory = nullptr;
   ASSERT_EQ(ZEMQueryLateTypeInterface(kLateType, IID_ZEMICreateInstance, &factory), S_OK);
@@ -63,7 +53,7 @@ TEST(ComponentModel, CreatesTheLateTypeThroughTheDictionary) {
 
 // Both interfaces, by identifier and by name; the unstream interface object is linked to its object.
 TEST(ComponentModel, AnswersBothInterfacesAndCountsReferences) {
-  MakeKeptExtensions();
+  ZEMMakeKeptExtensions();
   long live = ZEMBaseUnknown::GetLiveObjectCount();
   ZEMBaseUnknown* object = nullptr;
   ASSERT_EQ(ZEMCreateLateTypeInstance(kLateType, &object), S_OK);
@@ -174,7 +164,7 @@ TEST(ComponentModel, DescribesTheComponentsClasses) {
 
 // When the class allocator gives nothing, CreateInstance answers E_OUTOFMEMORY and a query the same.
 TEST(ComponentModel, ReportsMemoryExhaustion) {
-  MakeKeptExtensions();
+  ZEMMakeKeptExtensions();
   long live = ZEMBaseUnknown::GetLiveObjectCount();
   void* factory = nullptr;
   ASSERT_EQ(ZEMQueryLateTypeInterface(kLateType, "ZEMICreateInstance", &factory), S_OK);

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "ZEMKovexOpenedDocument.h"
 #include "ZEMKovexParser.h"
 #include "ZEMKovexRepresentationPeer.h"
 #include "ZEMKovexTestEnvironment.h"
@@ -74,20 +75,12 @@ struct Buffer {
   std::string Text() const { return bytes ? std::string(bytes, length) : "null"; }
 };
 
-class DrawingBufferTest : public ::testing::Test {
+class DrawingBufferTest : public ZEMKovexOpenedDocumentTest {
  protected:
   void Open(const std::string& document) {
-    ZEMLoadTestArchive(_Folder, {{"Main.kovex", document}, {"Other.kovex", kOther}, {"Drawing.bin", kDrawing}});
-    ASSERT_EQ(_Parser.InitParsing(ZEMParseTestXml(document).release()), S_OK);
+    ZEMKovexOpenedDocumentTest::Open(
+        {{"Main.kovex", document}, {"Other.kovex", kOther}, {"Drawing.bin", kDrawing}}, document);
   }
-  ZEMLightXmlElementItf* ReferenceRep(int id) {
-    ZEMLightXmlElementItf* element = nullptr;
-    EXPECT_EQ(_Parser.GetReferenceRepFromLocalID(id, &element), S_OK) << id;
-    return element;
-  }
-
-  ZEMTestFolder _Folder;
-  ZEMKovexParser _Parser;
 };
 
 }  // namespace

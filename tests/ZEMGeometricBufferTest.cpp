@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "ZEMKovexOpenedDocument.h"
 #include "ZEMKovexParser.h"
 #include "ZEMKovexRepresentationPeer.h"
 #include "ZEMKovexSettingCtrl.h"
@@ -130,27 +131,19 @@ struct AdhesionState {
   }
 };
 
-class GeometricBufferTest : public ::testing::Test {
+class GeometricBufferTest : public ZEMKovexOpenedDocumentTest {
  protected:
   void Open(const std::string& document) {
-    ZEMLoadTestArchive(_Folder, {{"Main.kovex", document},
-                                 {"Other.kovex", kOther},
-                                 {"Wood.png", kPng},
-                                 {"Mesh.xml", BasicXml("entry")},
-                                 {"Data.bin", kData}});
-    ASSERT_EQ(_Parser.InitParsing(ZEMParseTestXml(document).release()), S_OK);
-  }
-  ZEMLightXmlElementItf* ReferenceRep(int id) {
-    ZEMLightXmlElementItf* element = nullptr;
-    EXPECT_EQ(_Parser.GetReferenceRepFromLocalID(id, &element), S_OK) << id;
-    return element;
+    ZEMKovexOpenedDocumentTest::Open({{"Main.kovex", document},
+                                      {"Other.kovex", kOther},
+                                      {"Wood.png", kPng},
+                                      {"Mesh.xml", BasicXml("entry")},
+                                      {"Data.bin", kData}},
+                                     document);
   }
   HRESULT Get(int id, Buffer& buffer, ZEMUnicodeString& type) {
     return _Parser.GetGeometricRepresentationBuffer(ReferenceRep(id), &buffer.bytes, buffer.length, type);
   }
-
-  ZEMTestFolder _Folder;
-  ZEMKovexParser _Parser;
 };
 
 void ExpectSquare(const ZEMLumoScene& scene, const char* material) {

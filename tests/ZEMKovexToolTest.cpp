@@ -12,13 +12,7 @@ using ToolRun = ZEMToolRun;
 
 ToolRun RunTool(const ZEMTestFolder& folder, const std::string& arguments) { return ZEMRunTool(folder, arguments); }
 
-ZEMTestEntry Entry(const std::string& name, const std::string& bytes) {
-  ZEMTestEntry entry;
-  entry.name = name;
-  entry.bytes = bytes;
-  entry.time = 1700000000;
-  return entry;
-}
+ZEMTestEntry Entry(const std::string& name, const std::string& bytes) { return ZEMTimedTestEntry(name, bytes); }
 
 class KovexToolTest : public ::testing::Test {
  protected:

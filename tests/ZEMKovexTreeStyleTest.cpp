@@ -11,32 +11,10 @@ namespace {
 
 using ToolRun = ZEMToolRun;
 
-class KovexTreeStyleTest : public ::testing::Test {
+class KovexTreeStyleTest : public ZEMToolTest {
  protected:
-  void SetUp() override {
-#if !defined(ZEM_KOVEX_TOOL)
-    GTEST_SKIP() << "built without the kovex tool";
-#endif
-  }
-
-  ToolRun Run(const std::string& arguments) { return ZEMRunTool(_Folder, arguments); }
-
   // Packs the document as the root of an archive.
-  std::string Archive(const std::string& document) {
-    ZEMTestEntry manifest;
-    manifest.name = "Manifest.xml";
-    manifest.bytes = "<Manifest><Root>Plant.kovex</Root></Manifest>";
-    manifest.time = 1700000000;
-    ZEMTestEntry root;
-    root.name = "Plant.kovex";
-    root.bytes = document;
-    root.time = 1700000000;
-    std::string archive = _Folder.File("plant.kovex");
-    ZEMWriteTestArchive(archive, {manifest, root});
-    return archive;
-  }
-
-  ZEMTestFolder _Folder;
+  std::string Archive(const std::string& document) { return ZEMWritePlantArchive(_Folder, document); }
 };
 
 std::string Aspect(const char* owner, const std::string& attributes) {

@@ -11,32 +11,12 @@ namespace {
 
 using ToolRun = ZEMToolRun;
 
-class KovexTreeVerbTest : public ::testing::Test {
+class KovexTreeVerbTest : public ZEMToolTest {
  protected:
-  void SetUp() override {
-#if !defined(ZEM_KOVEX_TOOL)
-    GTEST_SKIP() << "built without the kovex tool";
-#endif
-  }
-
   // Packs the document as the root of an archive and runs the tree verb on it.
   ToolRun Tree(const std::string& document, const std::string& options) {
-    ZEMTestEntry manifest;
-    manifest.name = "Manifest.xml";
-    manifest.bytes = "<Manifest><Root>Plant.kovex</Root></Manifest>";
-    manifest.time = 1700000000;
-    ZEMTestEntry root;
-    root.name = "Plant.kovex";
-    root.bytes = document;
-    root.time = 1700000000;
-    std::string archive = _Folder.File("plant.kovex");
-    ZEMWriteTestArchive(archive, {manifest, root});
-    return Run("tree '" + archive + "' " + options);
+    return Run("tree '" + ZEMWritePlantArchive(_Folder, document) + "' " + options);
   }
-
-  ToolRun Run(const std::string& arguments) { return ZEMRunTool(_Folder, arguments); }
-
-  ZEMTestFolder _Folder;
 };
 
 std::string Document(const std::string& entities) {

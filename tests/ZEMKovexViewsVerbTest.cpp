@@ -11,32 +11,12 @@ namespace {
 
 using ToolRun = ZEMToolRun;
 
-class KovexViewsVerbTest : public ::testing::Test {
+class KovexViewsVerbTest : public ZEMToolTest {
  protected:
-  void SetUp() override {
-#if !defined(ZEM_KOVEX_TOOL)
-    GTEST_SKIP() << "built without the kovex tool";
-#endif
-  }
-
   // Packs the document as the root Plant.kovex of an archive and runs the verb on it.
   ToolRun Views(const std::string& document, const std::string& options) {
-    ZEMTestEntry manifest;
-    manifest.name = "Manifest.xml";
-    manifest.bytes = "<Manifest><Root>Plant.kovex</Root></Manifest>";
-    manifest.time = 1700000000;
-    ZEMTestEntry root;
-    root.name = "Plant.kovex";
-    root.bytes = document;
-    root.time = 1700000000;
-    std::string archive = _Folder.File("plant.kovex");
-    ZEMWriteTestArchive(archive, {manifest, root});
-    return Run("views '" + archive + "' " + options);
+    return Run("views '" + ZEMWritePlantArchive(_Folder, document) + "' " + options);
   }
-
-  ToolRun Run(const std::string& arguments) { return ZEMRunTool(_Folder, arguments); }
-
-  ZEMTestFolder _Folder;
 };
 
 // Root 1 holds Arm.1 (5) of reference 2, which holds Clamp.1 (7) of reference 3.

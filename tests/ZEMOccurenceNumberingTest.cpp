@@ -18,16 +18,9 @@ struct ZEMKovexOccurenceNumberingPeer {
 };
 
 namespace {
-constexpr int64_t kEntryTime = 1700000000;
 
 // An archive entry stamped with the fixed entry time.
-ZEMTestEntry Entry(const std::string& name, const std::string& bytes) {
-  ZEMTestEntry entry;
-  entry.name = name;
-  entry.bytes = bytes;
-  entry.time = kEntryTime;
-  return entry;
-}
+ZEMTestEntry Entry(const std::string& name, const std::string& bytes) { return ZEMTimedTestEntry(name, bytes); }
 
 std::string Document(const std::string& version, const std::string& productStructure) {
   return "<Model><Header><SchemaVersion>" + version + "</SchemaVersion></Header>" + productStructure + "</Model>";

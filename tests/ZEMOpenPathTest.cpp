@@ -14,16 +14,9 @@
 #include "ZEMTestXml.h"
 
 namespace {
-constexpr int64_t kEntryTime = 1700000000;
 
 // An archive entry stamped with the fixed entry time.
-ZEMTestEntry Entry(const std::string& name, const std::string& bytes) {
-  ZEMTestEntry entry;
-  entry.name = name;
-  entry.bytes = bytes;
-  entry.time = kEntryTime;
-  return entry;
-}
+ZEMTestEntry Entry(const std::string& name, const std::string& bytes) { return ZEMTimedTestEntry(name, bytes); }
 
 std::string Document(const std::string& version, const std::string& extra = "") {
   return "<Model><Header><SchemaVersion>" + version +
@@ -149,7 +142,7 @@ TEST_F(OpenPathTest, FailedCertificateIsReportedByThePathForm) {
   std::string path = _Folder.File("certified.kovex");
   ZEMWriteTestArchive(path, {Entry("Manifest.xml", Manifest("doc.kovex")),
                              Entry("doc.kovex", document),
-                             Entry("IntegrityCertificate.bin", Certificate(kEntryTime - 60))});
+                             Entry("IntegrityCertificate.bin", Certificate(ZEMTestEntryTime - 60))});
   ZEMKovexParser parser;
   EXPECT_EQ(parser.InitParsing(ZEMUnicodeString(path)), 26);
   bool checked = false, certified = true;

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "ZEMKovexOpenedDocument.h"
 #include "ZEMKovexParser.h"
 #include "ZEMKovexRepresentationPeer.h"
 #include "ZEMKovexTestEnvironment.h"
@@ -52,20 +53,12 @@ std::string NameOf(const ZEMLightXmlElementItf* element) {
   return element ? element->GetAttributeValue("name").Utf8() : "null";
 }
 
-class RepresentationLocationTest : public ::testing::Test {
+class RepresentationLocationTest : public ZEMKovexOpenedDocumentTest {
  protected:
   void SetUp() override {
-    ZEMLoadTestArchive(_Folder, {{"Main.kovex", Document(kStructure, kSections)}, {"Other.kovex", kOther}});
-    ASSERT_EQ(_Parser.InitParsing(ZEMParseTestXml(Document(kStructure, kSections)).release()), S_OK);
+    const std::string document = Document(kStructure, kSections);
+    Open({{"Main.kovex", document}, {"Other.kovex", kOther}}, document);
   }
-  ZEMLightXmlElementItf* ReferenceRep(int id) {
-    ZEMLightXmlElementItf* element = nullptr;
-    EXPECT_EQ(_Parser.GetReferenceRepFromLocalID(id, &element), S_OK) << id;
-    return element;
-  }
-
-  ZEMTestFolder _Folder;
-  ZEMKovexParser _Parser;
 };
 
 }  // namespace

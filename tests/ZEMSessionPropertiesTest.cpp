@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "ZEMKovexKeptExtensions.h"
 #include "ZEMKovexVocabulary.h"
 #include "ZEMLightXmlElement.h"
 #include "ZEMTestXml.h"
@@ -62,21 +63,10 @@ std::string Session(const std::string& children) {
          "</DefaultSessionProperties>";
 }
 
-// The extensions the creators keep live as long as the library; make them
-// before counting live objects.
-void MakeKeptExtensions() {
-  ZEMBaseUnknown* object = nullptr;
-  ASSERT_EQ(ZEMCreateLateTypeInstance(ZEM_KOVEX_DEFAULT_SESSION_PROPERTIES_LATE_TYPE, &object), S_OK);
-  void* unstream = nullptr;
-  ASSERT_EQ(object->QueryInterface(IID_ZEMIKovexUnstream, &unstream), S_OK);
-  static_cast<ZEMBaseUnknown*>(unstream)->Release();
-  object->Release();
-}
-
 class SessionProperties : public ::testing::Test {
  protected:
   void SetUp() override {
-    MakeKeptExtensions();
+    ZEMMakeKeptExtensions();
     _Live = ZEMBaseUnknown::GetLiveObjectCount();
     ASSERT_EQ(ZEMCreateLateTypeInstance(ZEM_KOVEX_DEFAULT_SESSION_PROPERTIES_LATE_TYPE, &_Object), S_OK);
     void* unstream = nullptr;

@@ -3,6 +3,7 @@
 #include <unordered_map>
 
 #include "ZEMKovexImportUtilities.h"
+#include "ZEMKovexOccurrenceText.h"
 #include "ZEMKovexParser.h"
 #include "ZEMKovexVocabulary.h"
 
@@ -25,19 +26,7 @@ HRESULT ReadOccurrenceText(const ZEMLightXmlElementItf& property, ZEMUnicodeStri
     if (child->GetTag() == kOccurenceId) occurenceId = child;
   }
   if (!occurenceId) return S_FALSE;
-
-  ZEMXmlPosition position = occurenceId->GetFirstChildPosition();
-  if (!position) {
-    text = occurenceId->GetValue();
-    return S_OK;
-  }
-  while (position) {
-    const ZEMLightXmlElementItf* part = occurenceId->GetNextChild(position);
-    if (!part) return E_FAIL;
-    if (!text.IsEmpty()) text.Append(" ");
-    text.Append(part->GetValue());
-  }
-  return S_OK;
+  return ZEMReadOccurrenceText(*occurenceId, text);
 }
 
 // The number written in the text, else the one filed under the text as an

@@ -47,6 +47,14 @@ void ZEMWriteTestArchive(const std::string& path, const std::vector<ZEMTestEntry
   }
 }
 
+ZEMTestEntry ZEMTimedTestEntry(const std::string& name, const std::string& bytes) {
+  ZEMTestEntry entry;
+  entry.name = name;
+  entry.bytes = bytes;
+  entry.time = ZEMTestEntryTime;
+  return entry;
+}
+
 bool ZEMTestArchiveCanEncrypt() { return zip_encryption_method_supported(ZIP_EM_AES_128, 1) != 0; }
 
 void ZEMWriteTestFile(const std::string& path, const std::string& bytes) {

@@ -13,6 +13,12 @@ struct ZEMTestEntry {
   std::string password{};  // not empty: encrypted with AES-128 under this password
 };
 
+// The fixed entry time of the tests' archives, in seconds since 1970.
+constexpr int64_t ZEMTestEntryTime = 1700000000;
+
+// An entry stamped with ZEMTestEntryTime.
+ZEMTestEntry ZEMTimedTestEntry(const std::string& name, const std::string& bytes);
+
 // Whether the libzip at hand can write AES-128 encrypted entries.
 bool ZEMTestArchiveCanEncrypt();
 

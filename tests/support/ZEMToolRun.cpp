@@ -44,21 +44,32 @@ ZEMToolRun ZEMRunTool(const ZEMTestFolder& folder, const std::string& arguments)
   return run;
 }
 
-ZEMTestEntry ZEMToolEntry(const std::string& name, const std::string& bytes) {
-  ZEMTestEntry entry;
-  entry.name = name;
-  entry.bytes = bytes;
-  entry.time = 1700000000;
-  return entry;
-}
+ZEMTestEntry ZEMToolEntry(const std::string& name, const std::string& bytes) { return ZEMTimedTestEntry(name, bytes); }
 
-std::string ZEMWriteToolArchive(const ZEMTestFolder& folder, const std::string& name, const std::string& document,
-                                const std::vector<ZEMTestEntry>& extra) {
+namespace {
+
+// Writes folder/NAME: a manifest naming root, that document, then the extra entries.
+std::string WriteArchive(const ZEMTestFolder& folder, const std::string& name, const std::string& root,
+                         const std::string& document, const std::vector<ZEMTestEntry>& extra) {
   std::vector<ZEMTestEntry> entries = {
-      ZEMToolEntry("Manifest.xml", "<Manifest><Root>Root.kovex</Root></Manifest>"),
-      ZEMToolEntry("Root.kovex", document)};
+      ZEMToolEntry("Manifest.xml", "<Manifest><Root>" + root + "</Root></Manifest>"), ZEMToolEntry(root, document)};
   entries.insert(entries.end(), extra.begin(), extra.end());
   std::string path = folder.File(name);
   ZEMWriteTestArchive(path, entries);
   return path;
+}
+
+}  // namespace
+
+std::string ZEMWriteToolArchive(const ZEMTestFolder& folder, const std::string& name, const std::string& document,
+                                const std::vector<ZEMTestEntry>& extra) {
+  return WriteArchive(folder, name, "Root.kovex", document, extra);
+}
+
+std::string ZEMWritePlantArchive(const ZEMTestFolder& folder, const std::string& document) {
+  return WriteArchive(folder, "plant.kovex", "Plant.kovex", document, {});
+}
+
+void ZEMToolTest::SetUp() {
+  if (!ZEMToolAvailable()) GTEST_SKIP() << "built without the kovex tool";
 }

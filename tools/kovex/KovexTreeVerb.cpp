@@ -27,9 +27,7 @@ struct TreeOptions {
   int depth = 0;  // deepest level printed; 0 for all
 };
 
-struct Entity {
-  int id = -1;
-  std::string name;
+struct Entity : KovexEntity {
   KovexGraphicStyle style;  // present when the entity has graphic properties
 };
 
@@ -47,14 +45,8 @@ struct Occurrence {
   double matrix[12] = {};
 };
 
-Entity Describe(ZEMKovexParser& parser, ZEMLightXmlElementItf* element) {
-  Entity entity;
-  ZEMUnicodeString name;
-  parser.GetEntityLocalID(element, entity.id);
-  parser.GetEntityName(element, name);
-  entity.name = name.Utf8();
-  return entity;
-}
+// The identifier and name of an entity, its style still to read.
+Entity Unstyled(const KovexEntity& entity) { return Entity{entity, {}}; }
 
 // The colour, line and behaviour attributes of the entity's graphic properties, if any.
 void ReadStyle(ZEMKovexParser& parser, ZEMLightXmlElementItf* element, Entity& entity) {
@@ -181,10 +173,8 @@ class TreePrinter {
 Occurrence ReadOccurrence(ZEMKovexParser& parser, const KovexOccurrence& walked, const TreeOptions& options) {
   Occurrence occurrence;
   occurrence.depth = walked.depth;
-  occurrence.instance.id = walked.instance.id;
-  occurrence.instance.name = walked.instance.name;
-  occurrence.reference.id = walked.reference.id;
-  occurrence.reference.name = walked.reference.name;
+  occurrence.instance = Unstyled(walked.instance);
+  occurrence.reference = Unstyled(walked.reference);
   occurrence.target = walked.target;
   occurrence.externalFile = walked.externalFile;
   occurrence.externalId = walked.externalId;
@@ -205,7 +195,7 @@ int RunTree(const TreeOptions& options) {
   if (!root) return 1;
 
   TreePrinter printer(options);
-  Entity rootEntity = Describe(parser, root);
+  Entity rootEntity = Unstyled(KovexDescribeEntity(parser, root));
   if (options.style) ReadStyle(parser, root, rootEntity);
   printer.Begin(rootEntity);
   KovexWalkLimits limits;
