@@ -33,6 +33,23 @@ struct ReferenceCase {
   int id;
   const char* file;
 };
+
+// Parses each case from the same starting values (isLocal as given) and
+// checks every out-parameter.
+template <size_t N>
+void ExpectUrnCases(const UrnCase (&cases)[N], bool isLocalStart) {
+  for (const UrnCase& c : cases) {
+    int kind = kKeptKind;
+    bool isLocal = isLocalStart;
+    int id = kKeptId;
+    ZEMUnicodeString file(kKeptFile);
+    EXPECT_EQ(ZEMKovexReferenceParsingPeer::ParseUrn(c.urn, kind, isLocal, id, file), c.status) << c.urn;
+    EXPECT_EQ(kind, c.kind) << c.urn;
+    EXPECT_EQ(isLocal, c.isLocal) << c.urn;
+    EXPECT_EQ(id, c.id) << c.urn;
+    EXPECT_EQ(file.Utf8(), c.file) << c.urn;
+  }
+}
 }  // namespace
 
 // Each URN form of the older syntax writes exactly its pieces and keeps the rest.
@@ -50,17 +67,7 @@ TEST(ReferenceParsingTest, UrnFormsBelowSchemaFour) {
       {"urn:kovex:Reference:loc:1", E_FAIL, kKeptKind, false, kKeptId, kKeptFile},
       {"", E_FAIL, kKeptKind, false, kKeptId, kKeptFile},
   };
-  for (const UrnCase& c : cases) {
-    int kind = kKeptKind;
-    bool isLocal = false;
-    int id = kKeptId;
-    ZEMUnicodeString file(kKeptFile);
-    EXPECT_EQ(ZEMKovexReferenceParsingPeer::ParseUrn(c.urn, kind, isLocal, id, file), c.status) << c.urn;
-    EXPECT_EQ(kind, c.kind) << c.urn;
-    EXPECT_EQ(isLocal, c.isLocal) << c.urn;
-    EXPECT_EQ(id, c.id) << c.urn;
-    EXPECT_EQ(file.Utf8(), c.file) << c.urn;
-  }
+  ExpectUrnCases(cases, false);
 }
 
 // Texts with missing segments or extensions stay inside the text and name no file.
@@ -76,17 +83,7 @@ TEST(ReferenceParsingTest, MalformedUrnsNameNoFile) {
       {"urn:KOVEX::", S_OK, kKeptKind, false, kKeptId, ""},
       {"urn:KOVEX:Reference:ext:.kvre", S_OK, 0, false, kKeptId, ""},
   };
-  for (const UrnCase& c : cases) {
-    int kind = kKeptKind;
-    bool isLocal = true;
-    int id = kKeptId;
-    ZEMUnicodeString file(kKeptFile);
-    EXPECT_EQ(ZEMKovexReferenceParsingPeer::ParseUrn(c.urn, kind, isLocal, id, file), c.status) << c.urn;
-    EXPECT_EQ(kind, c.kind) << c.urn;
-    EXPECT_EQ(isLocal, c.isLocal) << c.urn;
-    EXPECT_EQ(id, c.id) << c.urn;
-    EXPECT_EQ(file.Utf8(), c.file) << c.urn;
-  }
+  ExpectUrnCases(cases, true);
 }
 
 // Schema 4 references: bare numbers, document URNs, fragments, and short texts.

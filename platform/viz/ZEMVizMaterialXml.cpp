@@ -36,7 +36,7 @@ HRESULT ZEMVizReadColor(const ZEMLightXmlElementItf& color, double& red, double&
   return S_OK;
 }
 
-HRESULT ZEMVizReadMaterial(const ZEMLightXmlElementItf& materialElement, ZEMGraphicMaterial*& material) {
+HRESULT ZEMVizReadMaterialProperties(const ZEMLightXmlElementItf& materialElement, ZEMGraphicMaterial*& material) {
   double ambient = 0.2, diffuse = 1.0, specular = 0.0, shininess = 0.0, transparency = 0.0;
   if (!ReadOptionalReal(materialElement, ZEMVizXml::kAmbient, ambient) ||
       !ReadOptionalReal(materialElement, ZEMVizXml::kDiffuse, diffuse) ||
@@ -56,6 +56,13 @@ HRESULT ZEMVizReadMaterial(const ZEMLightXmlElementItf& materialElement, ZEMGrap
   made->SetSpecular(specular);
   made->SetShininess(shininess);
   made->SetTransparency(transparency);
+  material = made;
+  return S_OK;
+}
+
+HRESULT ZEMVizReadMaterial(const ZEMLightXmlElementItf& materialElement, ZEMGraphicMaterial*& material) {
+  ZEMGraphicMaterial* made = nullptr;
+  if (FAILED(ZEMVizReadMaterialProperties(materialElement, made))) return E_FAIL;
   if (materialElement.GetAttributeValue(ZEMVizXml::kType) == ZEMVizXml::kTextureMaterialType)
     made->SetTextureName(materialElement.GetAttributeValue(ZEMVizXml::kTexture));
   material = made;

@@ -11,7 +11,11 @@
 // components 0 to 1 as written. E_FAIL when one is missing or not a number.
 HRESULT ZEMVizReadColor(const ZEMLightXmlElementItf& color, double& red, double& green, double& blue, double& alpha);
 
-// A new material from a "Material" element: its name, colour, lighting
-// coefficients and, for a texture material, its texture name (no image).
-// E_FAIL, material untouched, when a value is written but is not a number.
+// A new material with the element's name, colour (first Color child) and
+// lighting coefficients, whatever its tag. E_FAIL, material untouched, when
+// a value is written but is not a number.
+HRESULT ZEMVizReadMaterialProperties(const ZEMLightXmlElementItf& materialElement, ZEMGraphicMaterial*& material);
+
+// A new material from a "Material" element: its properties as above and, for
+// a texture material, its texture name (no image).
 HRESULT ZEMVizReadMaterial(const ZEMLightXmlElementItf& materialElement, ZEMGraphicMaterial*& material);
