@@ -1,11 +1,19 @@
 # Sourced by the quick-start scripts: installs the Debian packages the build
 # needs when some are missing (as root, or through sudo), else says which.
-ZEM_PACKAGES="cmake ninja-build g++ pkg-config libpugixml-dev libzip-dev zlib1g-dev \
-libgtest-dev googletest libbenchmark-dev libcli11-dev nlohmann-json3-dev"
+# The packages are listed one a line in tools/packages/*.list; a script
+# passes the names of the lists it needs (all of them when it names none).
+zem_package_list() {
+  local dir lists=("$@") list
+  dir="$(dirname "${BASH_SOURCE[0]}")/packages"
+  [ ${#lists[@]} -eq 0 ] && lists=($(cd "$dir" && ls *.list | sed 's/\.list$//'))
+  for list in "${lists[@]}"; do
+    grep -v -E '^\s*(#|$)' "$dir/$list.list"
+  done
+}
 
 zem_ensure_packages() {
   local missing=() pkg
-  for pkg in $ZEM_PACKAGES; do
+  for pkg in $(zem_package_list "$@"); do
     dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q "install ok installed" || missing+=("$pkg")
   done
   [ ${#missing[@]} -eq 0 ] && return 0
