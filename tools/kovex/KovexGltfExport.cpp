@@ -1188,14 +1188,16 @@ bool KovexExportFile(ZEMKovexParser& parser, const KovexExportOptions& options, 
     return true;
   }
   std::string scratch = options.scratchFolder.empty() ? KovexFolderOf(path) : options.scratchFolder;
-  KovexGltfWriter writer;
-  if (!Build(parser, options, scratch, writer, result)) return false;
+  // The target's temporary file first: a folder that cannot be written fails before any work.
   std::string error;
   KovexAtomicFile file;
   if (!file.Open(path, error)) {
+    result = KovexExportResult();
     result.error = path + ": " + error;
     return false;
   }
+  KovexGltfWriter writer;
+  if (!Build(parser, options, scratch, writer, result)) return false;
   if (EndsWith(path, ".gltf")) {
     std::string binPath = path.substr(0, path.size() - 5) + ".bin";
     size_t slash = binPath.find_last_of('/');

@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
+#include "KovexAtomicFile.h"
 #include "KovexJsonOutput.h"
 #include "KovexOpenDocument.h"
 #include "KovexStatusText.h"
@@ -20,14 +21,6 @@ struct RepOptions {
   std::string out;
   bool json = false;
 };
-
-// Writes the bytes to path; false when the file could not be written whole.
-bool WriteBytes(const std::string& path, const char* bytes, unsigned int length) {
-  std::FILE* file = std::fopen(path.c_str(), "wb");
-  if (!file) return false;
-  bool written = length == 0 || std::fwrite(bytes, 1, length, file) == length;
-  return std::fclose(file) == 0 && written;
-}
 
 int RunRep(const RepOptions& options) {
   ZEMKovexParser parser;
@@ -49,7 +42,9 @@ int RunRep(const RepOptions& options) {
     KovexPrintError(options.file, "representation of ReferenceRep " + std::to_string(options.id), status);
     return 1;
   }
-  if (!WriteBytes(options.out, buffer, length)) {
+  // Written under a temporary name and renamed: a failed write leaves nothing.
+  std::string error;
+  if (!KovexWriteFileWhole(options.out, buffer, length, error)) {
     KovexPrintError(options.out, "write", E_FAIL);
     return 1;
   }
