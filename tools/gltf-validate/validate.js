@@ -1,6 +1,7 @@
 #!/usr/bin/env node
 // Checks glTF files (.glb, or .gltf with the resources beside it) with the
-// Khronos glTF validator. Prints each file's messages; exits 1 when any file
+// Khronos glTF validator. Prints each file's counts and its errors and
+// warnings (--verbose: every message); exits 1 when any file
 // has an error or a warning, 2 when a file cannot be read.
 'use strict';
 const fs = require('fs');
@@ -23,14 +24,19 @@ async function check(file) {
   console.log(`${file}: ${issues.numErrors} errors, ${issues.numWarnings} warnings, ` +
               `${issues.numInfos} infos, ${issues.numHints} hints`);
   for (const message of issues.messages) {
+    // Infos and hints (an extension the validator cannot check, an object it
+    // thinks unused) are counted above; errors and warnings are listed.
+    if (message.severity > 1 && !verbose) continue;
     const severity = ['error', 'warning', 'info', 'hint'][message.severity] || 'message';
     console.log(`  ${severity} ${message.code}: ${message.message}${message.pointer ? ' (' + message.pointer + ')' : ''}`);
   }
   return issues.numErrors + issues.numWarnings === 0;
 }
 
+const verbose = process.argv.includes('--verbose');
+
 (async () => {
-  const files = process.argv.slice(2);
+  const files = process.argv.slice(2).filter((argument) => argument !== '--verbose');
   if (files.length === 0) {
     console.error('usage: validate.js FILE.glb|FILE.gltf ...');
     process.exit(2);

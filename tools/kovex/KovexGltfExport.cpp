@@ -845,9 +845,18 @@ class Export {
 
   int WriteGroup(int mesh, Group& group) {
     if (group.extras.size() == 1) return _Writer.AddNode(group.first);
-    Json attributes = {{"TRANSLATION", _Writer.AddInstanceVectors(group.translations, 3)},
-                       {"ROTATION", _Writer.AddInstanceVectors(group.rotations, 4)},
-                       {"SCALE", _Writer.AddInstanceVectors(group.scales, 3)}};
+    // Occurrences of one assembly place their parts alike: their accessors are shared.
+    std::vector<float> placements = group.translations;
+    placements.insert(placements.end(), group.rotations.begin(), group.rotations.end());
+    placements.insert(placements.end(), group.scales.begin(), group.scales.end());
+    auto known = _InstanceAccessors.find(placements);
+    if (known == _InstanceAccessors.end()) {
+      Json written = {{"TRANSLATION", _Writer.AddInstanceVectors(group.translations, 3)},
+                      {"ROTATION", _Writer.AddInstanceVectors(group.rotations, 4)},
+                      {"SCALE", _Writer.AddInstanceVectors(group.scales, 3)}};
+      known = _InstanceAccessors.emplace(std::move(placements), written).first;
+    }
+    const Json& attributes = known->second;
     _Writer.UseExtension("EXT_mesh_gpu_instancing", false);
     ++_Result.instancedNodes;
     Json node = {{"name", group.referenceName},
@@ -1120,6 +1129,7 @@ class Export {
   std::vector<Pending> _Pending;
   std::vector<int> _TopNodes;
   std::map<int, Group> _TopGroups;
+  std::map<std::vector<float>, Json> _InstanceAccessors;
   long long _Counter = 1;  // the first occurrence is number 2, as the library numbers them
 };
 
