@@ -2,7 +2,8 @@
 # The exports of both examples and of a generated product of 10^4
 # instances, in every form the export writes, checked with the Khronos glTF
 # validator (npm gltf-validator, pinned by tools/gltf-validate's lockfile).
-# Any error or warning fails the step.
+# Any error or warning fails the step. The gripper is then loaded with
+# three.js in headless Chromium and checked as a person would see it.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 source tools/ensure-packages.sh
@@ -35,3 +36,8 @@ for example in build/examples/sample.kovex build/examples/product.kovex "$work/l
   files+=("$work/$name.glb" "$work/$name.gltf" "$work/$name-zup.glb" "$work/$name-packed.glb" "$work/$name-stdout.glb")
 done
 node tools/gltf-validate/validate.js "${files[@]}"
+
+# The gripper as a web viewer shows it: three.js's GLTFLoader (and its
+# meshopt decoder) in headless Chromium.
+node tools/gltf-validate/view-check.js "$work/product.glb" "$work/product.gltf" "$work/product-packed.glb" \
+  "$work/product-stdout.glb"
