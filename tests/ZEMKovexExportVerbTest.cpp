@@ -740,3 +740,53 @@ TEST_F(KovexExportVerbTest, FailedWriteLeavesNoPartialFile) {
   EXPECT_EQ(FolderNames(target.Path()), before);
 #endif
 }
+
+// On a terminal the export tells how far it is on the standard error; into
+// a file or a pipe it writes no such line.
+TEST_F(KovexExportVerbTest, ProgressOnlyOnATerminal) {
+#if defined(ZEM_KOVEX_TOOL)
+  if (ZEMToolSample().empty()) GTEST_SKIP() << "built without the sample";
+  if (std::system("command -v script >/dev/null 2>&1") != 0) GTEST_SKIP() << "no script(1) to give the tool a terminal";
+  std::string out = ZEMShellQuote(_Folder.File("tty.glb"));
+  std::string command = "script -qec " +
+                        ZEMShellQuote(ZEMShellQuote(ZEM_KOVEX_TOOL) + " export " + ZEMToolSample() + " -o " + out +
+                                      " 2>" + ZEMShellQuote(_Folder.File("tty-err.txt"))) +
+                        " /dev/null >/dev/null";
+  // The tool's standard error is the file here, no terminal: nothing but the report.
+  ASSERT_EQ(std::system(command.c_str()), 0);
+  EXPECT_EQ(ZEMReadTestFile(_Folder.File("tty-err.txt")), "");
+  std::string onTerminal = "script -qec " +
+                           ZEMShellQuote(ZEMShellQuote(ZEM_KOVEX_TOOL) + " export " + ZEMToolSample() + " -o " + out) +
+                           " /dev/null >" + ZEMShellQuote(_Folder.File("tty.txt"));
+  ASSERT_EQ(std::system(onTerminal.c_str()), 0);
+  std::string screen = ZEMReadTestFile(_Folder.File("tty.txt"));
+  EXPECT_NE(screen.find("\rkovex export: 3 of 3 occurrences (100%)"), std::string::npos) << screen;
+  std::string quiet = "script -qec " +
+                      ZEMShellQuote(ZEMShellQuote(ZEM_KOVEX_TOOL) + " export " + ZEMToolSample() + " -o " + out +
+                                    " --no-progress") +
+                      " /dev/null >" + ZEMShellQuote(_Folder.File("tty.txt"));
+  ASSERT_EQ(std::system(quiet.c_str()), 0);
+  EXPECT_EQ(ZEMReadTestFile(_Folder.File("tty.txt")).find("kovex export:"), std::string::npos);
+#endif
+}
+
+// A tree deeper than --max-depth is refused: viewers walk nodes recursively
+// and every node lists its path.
+TEST_F(KovexExportVerbTest, DepthBudget) {
+  std::string entities = Reference(1, "Root");
+  for (int level = 2; level <= 6; ++level) {
+    entities += Reference(level, ("Level" + std::to_string(level)).c_str());
+    entities += Instance(100 + level, ("Level" + std::to_string(level) + ".1").c_str(), level - 1, level);
+  }
+  std::string archive = ZEMShellQuote(ZEMWriteToolArchive(_Folder, "deep.kovex", Document(entities)));
+  std::string out = ZEMShellQuote(_Folder.File("deep.glb"));
+  ZEMToolRun refused = ZEMRunTool(_Folder, "export " + archive + " -o " + out + " --max-depth 4");
+  EXPECT_EQ(refused.exitStatus, 1);
+  EXPECT_NE(refused.err.find("deeper than 4 levels (--max-depth)"), std::string::npos) << refused.err;
+  EXPECT_FALSE(std::filesystem::exists(_Folder.File("deep.glb")));
+  Json gltf;
+  std::string bin;
+  Json report = Export(archive, gltf, bin, "--max-depth 5");
+  EXPECT_EQ(report["occurrences"], 5);
+  EXPECT_EQ(gltf["nodes"][NodeOf(gltf, 6)]["extras"]["kovex"]["path"], Json::array({102, 103, 104, 105, 106}));
+}

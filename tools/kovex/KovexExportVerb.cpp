@@ -1,5 +1,5 @@
 // kovex export FILE -o OUT [--units U | --unit-scale S] [--up y|z]
-// [--instancing] [--compress] [--no-view] [--json] [--max-occurrences N]:
+// [--instancing] [--compress] [--no-view] [--json] [--max-occurrences N] [--max-depth N]:
 // the expanded product tree as glTF 2.0 (.glb, .gltf with its .bin, or the
 // binary on the standard output for "-").
 #include <unistd.h>
@@ -115,6 +115,8 @@ KovexVerbRun KovexAttachExportVerb(CLI::App& subcommand) {
   subcommand.add_flag("--no-progress", options->noProgress, "No progress line on a terminal");
   subcommand.add_option("--max-occurrences", options->exporting.maxOccurrences,
                         "Refuse trees of more occurrences than this")
+      ->check(CLI::PositiveNumber);
+  subcommand.add_option("--max-depth", options->exporting.maxDepth, "Refuse trees deeper than this (default 256)")
       ->check(CLI::PositiveNumber);
   subcommand.footer("Examples:\n  kovex export product.kovex -o product.glb\n"
                     "  Metres, +Y up, the default view applied; open the file in any glTF viewer.\n"

@@ -295,12 +295,17 @@ struct ViewRecord {
   std::vector<std::pair<int, ViewEffect>> properties;  // in document order, each occurrence once
 };
 
+// Takes over a new[] array of three floats (null: not given); out keeps its
+// value unless all three are numbers.
 bool TakeVector(float*& values, double out[3]) {
+  double read[3] = {0, 0, 0};
   bool given = values != nullptr;
-  for (int i = 0; given && i < 3; ++i) out[i] = KovexFloatValue(values[i]);
+  for (int i = 0; given && i < 3; ++i) read[i] = KovexFloatValue(values[i]);
   delete[] values;
   values = nullptr;
-  return given && AllFinite(out, 3);
+  if (!given || !AllFinite(read, 3)) return false;
+  for (int i = 0; i < 3; ++i) out[i] = read[i];
+  return true;
 }
 
 ViewCamera ReadViewCamera(ZEMKovexParser& parser, ZEMLightXmlElementItf* view) {
@@ -703,7 +708,7 @@ class Progress {
  public:
   Progress(bool on, long long total) : _On(on), _Total(total), _Last(std::chrono::steady_clock::now()) {}
   void Tick(long long done) {
-    if (!_On || (done & 1023) != 0) return;
+    if (!_On || (done & 255) != 0) return;
     auto now = std::chrono::steady_clock::now();
     if (now - _Last < std::chrono::milliseconds(250)) return;
     _Last = now;
@@ -759,17 +764,28 @@ class Export {
 
     KovexWalkLimits limits;
     limits.maxOccurrences = _Options.maxOccurrences;
+    // One level more than allowed is visited, to tell that the tree goes deeper.
+    limits.maxDepth = _Options.maxDepth + 1;
+    bool tooDeep = false;
     bool complete = KovexWalkOccurrences(_Parser, rootEntity.id, limits, [&](const KovexOccurrence& occurrence) {
+      if (occurrence.depth > _Options.maxDepth) {
+        tooDeep = true;
+        return;
+      }
       Visit(occurrence);
-      progress.Tick(_Counter);
+      progress.Tick(_Counter - 1);
     });
     if (!complete) {
       _Result.error = "more than " + std::to_string(_Options.maxOccurrences) + " occurrences (--max-occurrences)";
       return false;
     }
+    if (tooDeep) {
+      _Result.error = "deeper than " + std::to_string(_Options.maxDepth) + " levels (--max-depth)";
+      return false;
+    }
     while (!_Pending.empty()) Close();
     for (auto& [mesh, group] : _TopGroups) _TopNodes.push_back(WriteGroup(mesh, group));
-    progress.Done(_Counter);
+    progress.Done(_Counter - 1);
 
     WriteRoot(root, rootEntity);
     _Result.skipped = _Meshes.SkippedRepresentations();
@@ -1134,6 +1150,10 @@ class Export {
 };
 
 bool ValidOptions(const KovexExportOptions& options, KovexExportResult& result) {
+  if (options.maxDepth < 1 || options.maxOccurrences < 1) {
+    result.error = "the budgets must be positive";
+    return false;
+  }
   if (!(options.unitScale > 0) || !std::isfinite(options.unitScale)) {
     result.error = "the unit scale must be a positive number";
     return false;

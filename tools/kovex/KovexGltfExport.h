@@ -11,6 +11,9 @@
 
 struct KovexExportOptions {
   long long maxOccurrences = 1000000;  // refuse trees of more occurrences than this
+  // Refuse trees deeper than this: each node lists its path, and viewers
+  // walk the node hierarchy recursively.
+  int maxDepth = 256;
   // Metres per document unit: the root node scales by it (0.001: the
   // document's millimetres). unitName is what extras call that unit ("mm";
   // empty for a scale that is no named unit).
