@@ -197,6 +197,11 @@ class KovexExportVerbTest : public ::testing::Test {
     return Json::parse(run.out);
   }
 
+  // Writes an archive of the document with the Square mesh entry; its path quoted for the shell.
+  std::string SquareArchive(const std::string& name, const std::string& document) {
+    return ZEMShellQuote(ZEMWriteToolArchive(_Folder, name, document, {ZEMToolEntry("Square.xml", kSquareMesh)}));
+  }
+
   ZEMTestFolder _Folder;
 };
 
@@ -461,8 +466,7 @@ TEST_F(KovexExportVerbTest, HiddenOccurrences) {
       "</GraphicPropertiesAspect></ProductStructure>"
       "<DefaultView name='Hiding'><DefaultViewProperty><OccurenceId>2</OccurenceId>" + hide +
       "</DefaultViewProperty></DefaultView></Model_KOVEX>";
-  std::string archive = ZEMShellQuote(
-      ZEMWriteToolArchive(_Folder, "hidden.kovex", document, {ZEMToolEntry("Square.xml", kSquareMesh)}));
+  std::string archive = SquareArchive("hidden.kovex", document);
   Json gltf;
   std::string bin;
   Json report = Export(archive, gltf, bin);
@@ -499,8 +503,7 @@ TEST_F(KovexExportVerbTest, CyclesNestingAndRotations) {
       Instance(12, "Loop.1", 3, 2, "1 0 0 0 1 0 0 0 1 0 0 1") + SquareRep(20, 21, 1) +
       "<InstanceRep id='22' name='Square.2'><IsAggregatedBy>3</IsAggregatedBy>"
       "<IsInstanceOf>20</IsInstanceOf></InstanceRep>");
-  std::string archive = ZEMShellQuote(
-      ZEMWriteToolArchive(_Folder, "loop.kovex", document, {ZEMToolEntry("Square.xml", kSquareMesh)}));
+  std::string archive = SquareArchive("loop.kovex", document);
   Json gltf;
   std::string bin;
   Json report = Export(archive, gltf, bin);
@@ -541,8 +544,7 @@ TEST_F(KovexExportVerbTest, ColoursThatAreNotNumbers) {
       "<GraphicProperties><SurfaceAttributes xsi:type='SurfaceAttributesType'>"
       "<Color red='nan' green='inf' blue='0.5' alpha='nan'/></SurfaceAttributes></GraphicProperties>"
       "</GraphicPropertiesAspect>");
-  std::string archive = ZEMShellQuote(
-      ZEMWriteToolArchive(_Folder, "nan.kovex", document, {ZEMToolEntry("Square.xml", kSquareMesh)}));
+  std::string archive = SquareArchive("nan.kovex", document);
   Json gltf;
   std::string bin;
   Export(archive, gltf, bin);
@@ -569,8 +571,7 @@ TEST_F(KovexExportVerbTest, Instancing) {
   entities += Instance(34, "Bolt.5", 1, 2, "0 1 0 -1 0 0 0 0 1 0 0 5");  // a quarter turn about z
   entities += Instance(35, "Bolt.6", 1, 2, "2 0 0 0 2 0 0 0 2 0 0 0");   // twice the size
   entities += Instance(36, "Sheared.1", 1, 2, "1 0 0 1 1 0 0 0 1 0 0 0");
-  std::string archive = ZEMShellQuote(
-      ZEMWriteToolArchive(_Folder, "bolts.kovex", Document(entities), {ZEMToolEntry("Square.xml", kSquareMesh)}));
+  std::string archive = SquareArchive("bolts.kovex", Document(entities));
   Json gltf;
   std::string bin;
   Json report = Export(archive, gltf, bin, "--instancing");
