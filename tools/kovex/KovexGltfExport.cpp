@@ -30,6 +30,7 @@
 #include "ZEMKovexDefaultSessionProperties.h"
 #include "ZEMKovexLightTranslatorServices.h"
 #include "ZEMReadLumo.h"
+#include "ZEMStatusNames.h"
 #include "ZEMVizViewer.h"
 
 namespace {
@@ -61,7 +62,7 @@ bool MaterialColour(ZEMKovexParser& parser, ZEMLightXmlElementItf* dressing, Dre
   unsigned int id = 0;
   if (dressing->GetValue().ConvertToNum(&id, "%u") <= 0) return false;
   ZEMLightXmlElementItf* element = nullptr;
-  if (parser.GetGraphicMaterialNode(id, &element) != 13 || !element) return false;
+  if (parser.GetGraphicMaterialNode(id, &element) != ZEM_S_BASIC_MATERIAL || !element) return false;
   ZEMGraphicMaterial* material = nullptr;
   if (FAILED(ZEMKovexLightTranslatorServices::TranslateKovexBasicMaterial(element, &material)) || !material)
     return false;
@@ -81,11 +82,11 @@ Dressing ReadDressingOf(ZEMKovexParser& parser, ZEMLightXmlElementItf* propertie
   ZEMLightXmlElementItf* dressing = nullptr;
   HRESULT kind = parser.GetSurfaceAttributesElement(properties, &dressing);
   if (!dressing) return out;
-  if (kind == 9) {
+  if (kind == ZEM_S_COLOR) {
     HRESULT status = parser.GetColor(dressing, out.rgba[0], out.rgba[1], out.rgba[2], out.rgba[3]);
-    if (status == 21) out.rgba[3] = 1;
-    out.present = status == 20 || status == 21 || status == 22;
-  } else if (kind == 10) {
+    if (status == ZEM_S_COLOR_WITHOUT_ALPHA) out.rgba[3] = 1;
+    out.present = status == ZEM_S_COLOR_WITH_ALPHA || status == ZEM_S_COLOR_WITHOUT_ALPHA || status == ZEM_S_ALPHA_ONLY;
+  } else if (kind == ZEM_S_MATERIAL_ID) {
     out.present = MaterialColour(parser, dressing, out);
   }
   // A component that reads as no number ("nan", "inf") is not given.
@@ -281,7 +282,7 @@ struct ViewEffect {
 };
 
 struct ViewCamera {
-  HRESULT kind = 8;
+  HRESULT kind = ZEM_S_NOT_FOUND;
   bool decoded = false;
   double position[3] = {0, 0, 0}, sight[3] = {0, 0, -1}, up[3] = {0, 0, 1}, right[3] = {1, 0, 0};
   bool hasPosition = false, hasSight = false, hasUp = false, hasRight = false;
@@ -312,11 +313,11 @@ ViewCamera ReadViewCamera(ZEMKovexParser& parser, ZEMLightXmlElementItf* view) {
   ViewCamera camera;
   ZEMLightXmlElementItf* viewpoint = nullptr;
   camera.kind = parser.GetAlternateViewViewpoint(view, &viewpoint);
-  if (camera.kind != 18 && camera.kind != 19) return camera;
+  if (camera.kind != ZEM_S_PERSPECTIVE_VIEWPOINT && camera.kind != ZEM_S_PARALLEL_VIEWPOINT) return camera;
   float *position = nullptr, *sight = nullptr, *right = nullptr, *up = nullptr;
   float target = 0, nearPlane = 0, farPlane = 0, last = 0;
   HRESULT status =
-      camera.kind == 18
+      camera.kind == ZEM_S_PERSPECTIVE_VIEWPOINT
           ? parser.GetConicViewpointData(viewpoint, &position, &sight, &right, &up, target, nearPlane, farPlane, last)
           : parser.GetCylindricViewpointData(viewpoint, &position, &sight, &right, &up, target, nearPlane, farPlane,
                                              last);
@@ -1069,7 +1070,7 @@ class Export {
     double zNear = c.nearPlane * s, zFar = c.farPlane * s;
     Json camera;
     if (!view.name.empty()) camera["name"] = view.name;
-    if (c.kind == 18) {
+    if (c.kind == ZEM_S_PERSPECTIVE_VIEWPOINT) {
       double yfov = c.last * 3.14159265358979323846 / 180.0;
       if (!(yfov > 0 && yfov < 3.14159265358979323846) || !(zNear > 0) || !(zFar > zNear)) return -1;
       camera["type"] = "perspective";
