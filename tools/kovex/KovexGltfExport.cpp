@@ -681,6 +681,9 @@ Json TextOrNull(ZEMKovexParser& parser, HRESULT (ZEMKovexParser::*read)(ZEMLight
   return (parser.*read)(element, text) == S_OK ? Json(text.Utf8()) : Json();
 }
 
+// JSON as compact text; texts that are not UTF-8 get replacement characters.
+std::string Text(const Json& json) { return json.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace); }
+
 // {"id", "name", "description"?, "version"?, "attributes": [{"name", "type", "value"}]}
 Json EntityExtras(ZEMKovexParser& parser, ZEMLightXmlElementItf* element) {
   KovexEntity entity = KovexDescribeEntity(parser, element);
@@ -801,13 +804,13 @@ class Export {
   struct Group {
     std::vector<float> translations, rotations, scales;
     std::vector<std::string> extras;  // per placement, as JSON text
-    Json first;                       // the node of the first placement, written alone when it stays alone
+    std::string first;                // the node of the first placement, written alone when it stays alone
     std::string referenceName;
   };
 
   // An occurrence whose node waits for the end of its subtree.
   struct Pending {
-    Json node;
+    std::string node;  // the node's JSON text without its closing brace
     std::vector<int> children;
     int instanceId = -1;
     int repsAfter = 0;  // occurrence numbers its reference's InstanceReps take after the subtree
@@ -819,7 +822,8 @@ class Export {
   struct ReferenceFacts {
     int instances = 0;     // Instance3D children
     int repInstances = 0;  // InstanceRep children
-    Json extras;
+    std::string extras;           // the reference's extras, as JSON text
+    std::string representations;  // its representations, as JSON text; empty until first needed
     Dressing dressing;
     bool hiddenByDocument = false;
   };
@@ -833,7 +837,7 @@ class Export {
     for (int i = 1; i <= instances.Size(); ++i) facts.instances += instances[i] ? 1 : 0;
     _Parser.GetRepInstancesFromReference3D(occurrence.referenceElement, &repInstances);
     for (int i = 1; i <= repInstances.Size(); ++i) facts.repInstances += repInstances[i] ? 1 : 0;
-    facts.extras = EntityExtras(_Parser, occurrence.referenceElement);
+    facts.extras = Text(EntityExtras(_Parser, occurrence.referenceElement));
     ZEMLightXmlElementItf* properties = GraphicPropertiesOf(_Parser, occurrence.referenceElement);
     facts.dressing = ReadDressingOf(_Parser, properties);
     facts.hiddenByDocument = HiddenBy(properties);
@@ -851,8 +855,13 @@ class Export {
     Pending top = std::move(_Pending.back());
     _Pending.pop_back();
     for (auto& [mesh, group] : top.groups) top.children.push_back(WriteGroup(mesh, group));
-    if (!top.children.empty()) top.node["children"] = top.children;
-    int index = _Writer.AddNode(top.node);
+    if (!top.children.empty()) {
+      top.node += ",\"children\":[";
+      for (size_t i = 0; i < top.children.size(); ++i) top.node += (i ? "," : "") + std::to_string(top.children[i]);
+      top.node += "]";
+    }
+    top.node += "}";
+    int index = _Writer.AddNodeText(top.node);
     _Counter += top.repsAfter;
     if (!_Pending.empty())
       _Pending.back().children.push_back(index);
@@ -861,7 +870,7 @@ class Export {
   }
 
   int WriteGroup(int mesh, Group& group) {
-    if (group.extras.size() == 1) return _Writer.AddNode(group.first);
+    if (group.extras.size() == 1) return _Writer.AddNodeText(group.first);
     // Occurrences of one assembly place their parts alike: their accessors are shared.
     std::vector<float> placements = group.translations;
     placements.insert(placements.end(), group.rotations.begin(), group.rotations.end());
@@ -927,48 +936,51 @@ class Export {
     }
     if (placed && IsIdentity(m)) placed = false;
 
+    // The node is written as text: at a million occurrences building JSON
+    // objects would cost more than everything else.
     int mesh = -1;
-    Json kovex = {{"occurrence", number}};
-    Json path = Json::array();
-    for (const Pending& above : _Pending) path.push_back(above.instanceId);
-    path.push_back(occurrence.instance.id);
-    kovex["path"] = path;
-    kovex["instance"] = EntityExtras(_Parser, occurrence.instanceElement);
+    std::string kovex = "{\"occurrence\":" + std::to_string(number) + ",\"path\":[";
+    for (const Pending& above : _Pending) kovex += std::to_string(above.instanceId) + ",";
+    kovex += std::to_string(occurrence.instance.id) + "],\"instance\":";
+    kovex += Text(EntityExtras(_Parser, occurrence.instanceElement));
     if (facts) {
       Dressing dressing = Overlay(pending.viewDressing,
                                   Overlay(ReadDressingOf(_Parser, instanceProperties), facts->dressing));
       mesh = _Meshes.MeshOf(occurrence.referenceElement, occurrence.reference.id, dressing);
-      kovex["reference"] = facts->extras;
-      Json representations = Json::array();
-      for (const auto& rep : _Meshes.RepresentationsOf(occurrence.referenceElement, occurrence.reference.id))
-        representations.push_back({{"id", rep.id}, {"triangles", rep.triangles}});
-      kovex["representations"] = representations;
+      if (facts->representations.empty()) {
+        Json representations = Json::array();
+        for (const auto& rep : _Meshes.RepresentationsOf(occurrence.referenceElement, occurrence.reference.id))
+          representations.push_back({{"id", rep.id}, {"triangles", rep.triangles}});
+        facts->representations = Text(representations);
+      }
+      kovex += ",\"reference\":" + facts->extras + ",\"representations\":" + facts->representations;
       bool expanded = !occurrence.cycle;
       pending.repsAfter = expanded && facts->instances > 0 ? facts->repInstances : 0;
     } else if (occurrence.target == KovexOccurrence::Target::External) {
-      kovex["external"] = {{"file", occurrence.externalFile}, {"id", occurrence.externalId}};
+      kovex += ",\"external\":" + Text(Json{{"file", occurrence.externalFile}, {"id", occurrence.externalId}});
     }
-    if (occurrence.cycle) kovex["cycle"] = true;
+    if (occurrence.cycle) kovex += ",\"cycle\":true";
     if (pending.hiddenBy) {
-      kovex["hidden"] = true;
-      kovex["hiddenBy"] = pending.hiddenBy;
-      if (mesh >= 0) kovex["mesh"] = mesh;
+      kovex += ",\"hidden\":true,\"hiddenBy\":\"" + std::string(pending.hiddenBy) + "\"";
+      if (mesh >= 0) kovex += ",\"mesh\":" + std::to_string(mesh);
       ++_Result.hidden;
     }
     unsigned char visible = 1, selectable = 1;
     if (instanceProperties && _Parser.GetBehaviourAttributes(instanceProperties, visible, selectable) == S_OK &&
         !selectable)
-      kovex["selectable"] = false;
+      kovex += ",\"selectable\":false";
 
-    Json node;
-    if (!occurrence.instance.name.empty()) node["name"] = occurrence.instance.name;
+    std::string node = "{";
+    if (!occurrence.instance.name.empty()) node += "\"name\":" + Text(Json(occurrence.instance.name)) + ",";
     double columns[16];
     if (placed) {
       Columns(m, columns);
-      node["matrix"] = std::vector<double>(columns, columns + 16);
+      node += "\"matrix\":[";
+      for (int i = 0; i < 16; ++i) node += (i ? "," : "") + KovexNumberText(columns[i]);
+      node += "],";
     }
-    if (mesh >= 0 && !pending.hiddenBy) node["mesh"] = mesh;
-    node["extras"] = {{"kovex", kovex}};
+    if (mesh >= 0 && !pending.hiddenBy) node += "\"mesh\":" + std::to_string(mesh) + ",";
+    node += "\"extras\":{\"kovex\":" + kovex + "}}";
 
     // A leaf placement joins its siblings of the same mesh when instancing.
     bool leaf = !facts || occurrence.cycle || facts->instances == 0;
@@ -976,11 +988,10 @@ class Export {
     if (_Options.instancing && leaf && mesh >= 0 && !pending.hiddenBy && Decompose(placed ? m : kIdentity, t, r, s)) {
       Group& group = (_Pending.empty() ? _TopGroups : _Pending.back().groups)[mesh];
       if (group.extras.empty()) {
-        group.first = node;
+        group.first = node + "}";
         group.referenceName = occurrence.reference.name;
       }
-      kovex["name"] = occurrence.instance.name;
-      group.extras.push_back(kovex.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
+      group.extras.push_back(kovex + ",\"name\":" + Text(Json(occurrence.instance.name)) + "}");
       group.translations.insert(group.translations.end(), t, t + 3);
       group.rotations.insert(group.rotations.end(), r, r + 4);
       group.scales.insert(group.scales.end(), s, s + 3);
