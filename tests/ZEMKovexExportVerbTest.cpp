@@ -791,3 +791,40 @@ TEST_F(KovexExportVerbTest, DepthBudget) {
   EXPECT_EQ(report["occurrences"], 5);
   EXPECT_EQ(gltf["nodes"][NodeOf(gltf, 6)]["extras"]["kovex"]["path"], Json::array({102, 103, 104, 105, 106}));
 }
+
+// A parallel viewpoint without an up vector: an orthographic camera whose
+// up comes from the right vector; an ambient light has no glTF form and is
+// listed in the scene's extras only.
+TEST_F(KovexExportVerbTest, ParallelViewpointAndAmbientLight) {
+  std::string document =
+      "<Model_KOVEX><Header><SchemaVersion>4.2</SchemaVersion></Header><ProductStructure root='1'>" +
+      Reference(1, "Root") + Reference(2, "Part") + Instance(3, "Part.1", 1, 2) + SquareRep(20, 21, 2) +
+      "</ProductStructure><DefaultView name='Top'><Viewpoint xsi:type='ParallelViewpointType' targetDistance='100' "
+      "visualizedHeight='300' nearPlaneDistance='0' farPlaneDistance='500'><Position>0 0 200</Position>"
+      "<Sight>0 0 -1</Sight><Right>0 1 0</Right></Viewpoint></DefaultView>"
+      "<DefaultSessionProperties><Light xsi:type='AmbientLightType' intensity='0.3'><Color red='1' green='1' "
+      "blue='1'/></Light></DefaultSessionProperties></Model_KOVEX>";
+  Json gltf;
+  std::string bin;
+  Json report = Export(SquareArchive("top.kovex", document), gltf, bin);
+  ASSERT_FALSE(gltf.is_null());
+  ASSERT_EQ(gltf["cameras"].size(), 1u);
+  const Json& camera = gltf["cameras"][0];
+  EXPECT_EQ(camera["name"], "Top");
+  EXPECT_EQ(camera["type"], "orthographic");
+  EXPECT_NEAR(camera["orthographic"]["ymag"].get<double>(), 0.15, 1e-12);
+  EXPECT_NEAR(camera["orthographic"]["xmag"].get<double>(), 0.15, 1e-12);
+  EXPECT_EQ(camera["orthographic"]["znear"], 0);
+  EXPECT_NEAR(camera["orthographic"]["zfar"].get<double>(), 0.5, 1e-12);
+  // Looking down -Z with the right vector +Y: the camera's +Y is -X, a quarter turn about z.
+  const Json& scene = gltf["scenes"][0]["extras"]["kovex"];
+  const Json& node = gltf["nodes"][scene["views"][0]["cameraNode"].get<size_t>()];
+  EXPECT_NEAR(node["rotation"][2].get<double>(), std::sqrt(0.5), 1e-6);
+  EXPECT_NEAR(node["rotation"][3].get<double>(), std::sqrt(0.5), 1e-6);
+  EXPECT_EQ(report["lights"], 0);
+  EXPECT_FALSE(gltf.contains("extensions"));
+  ASSERT_EQ(scene["lights"].size(), 1u);
+  EXPECT_EQ(scene["lights"][0]["kind"], "ambient");
+  EXPECT_EQ(scene["lights"][0]["node"], -1);
+  EXPECT_EQ(scene["background"], Json::object());  // session properties without a background
+}
