@@ -104,8 +104,7 @@ void CheckRepresentations(ZEMKovexParser& parser, ZEMIKovexImportManager& manage
       continue;
     }
     std::string detail = KovexFailureDetail(parser);
-    report.problems.push_back({place, "its representation does not convert: " + KovexStatusWords(status) +
-                                          (detail.empty() ? "" : ": " + detail)});
+    report.problems.push_back({place, "its representation does not convert: " + KovexStatusCause(status, detail)});
   }
   (void)manager;
 }

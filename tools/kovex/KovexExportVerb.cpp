@@ -22,6 +22,8 @@ struct ExportVerbOptions {
 };
 
 void PrintReport(const ExportVerbOptions& options, const KovexExportResult& result) {
+  for (const KovexExportSkipped& rep : result.skipped)
+    KovexPrintWarning(options.file, "skipped ReferenceRep [" + std::to_string(rep.id) + "]: " + rep.reason);
   if (options.json) {
     nlohmann::ordered_json out;
     out["file"] = options.file;
@@ -42,8 +44,6 @@ void PrintReport(const ExportVerbOptions& options, const KovexExportResult& resu
   std::printf("%s: %d nodes for %lld occurrences, %d meshes, %d materials, %zu bytes\n", options.out.c_str(),
               result.nodes, result.occurrences, result.meshes, result.materials, result.bytes);
   if (result.cycles) std::printf("cycles: %lld occurrences not expanded\n", result.cycles);
-  for (const KovexExportSkipped& rep : result.skipped)
-    KovexPrintWarning(options.file, "skipped ReferenceRep [" + std::to_string(rep.id) + "]: " + rep.reason);
 }
 
 int RunExport(const ExportVerbOptions& options) {

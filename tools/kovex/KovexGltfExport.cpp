@@ -154,7 +154,7 @@ class GltfExport {
     std::unique_ptr<char, decltype(&std::free)> owned(buffer, &std::free);
     if (status != S_OK) {
       std::string detail = KovexFailureDetail(_Parser);
-      _Skipped.push_back({id, KovexStatusWords(status) + (detail.empty() ? "" : ": " + detail)});
+      _Skipped.push_back({id, KovexStatusCause(status, detail)});
       return pieces;
     }
     ZEMLumoScene scene;

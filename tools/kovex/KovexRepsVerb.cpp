@@ -75,9 +75,7 @@ void PrintText(const std::vector<RepLine>& lines) {
       std::printf("%s [%d] %s %u bytes\n", line.name.c_str(), line.id, type.c_str(), line.size);
     else
       std::printf("%s [%d] %s failed: %s\n", line.name.c_str(), line.id, type.c_str(),
-                  line.status == E_FAIL && !line.detail.empty()
-                      ? line.detail.c_str()
-                      : (KovexStatusWords(line.status) + (line.detail.empty() ? "" : ": " + line.detail)).c_str());
+                  KovexStatusCause(line.status, line.detail).c_str());
   }
 }
 

@@ -46,13 +46,12 @@ std::string WithoutFile(const std::string& file, const std::string& detail) {
 
 void KovexPrintError(const std::string& file, const std::string& operation, HRESULT status,
                      const std::string& detail) {
-  std::string words = KovexStatusWords(status);
-  std::string cause = WithoutFile(file, detail);
-  // "failed" says nothing the line does not say already when a cause follows.
-  if (status == E_FAIL && !cause.empty())
-    KovexPrintFailure(file, operation, cause);
-  else
-    KovexPrintFailure(file, operation, cause.empty() ? words : words + ": " + cause);
+  KovexPrintFailure(file, operation, KovexStatusCause(status, WithoutFile(file, detail)));
+}
+
+std::string KovexStatusCause(HRESULT status, const std::string& detail) {
+  if (detail.empty()) return KovexStatusWords(status);
+  return status == E_FAIL ? detail : KovexStatusWords(status) + ": " + detail;
 }
 
 std::string KovexFailureDetail(const ZEMKovexParser& parser) {

@@ -25,6 +25,10 @@ void KovexPrintError(const std::string& file, const std::string& operation, HRES
 // The same for a failure that has no library status: "kovex: FILE: OPERATION failed: DETAIL".
 void KovexPrintFailure(const std::string& file, const std::string& operation, const std::string& detail);
 
+// "WORDS: DETAIL", or the detail alone for E_FAIL (whose word, "failed",
+// adds nothing), or the words alone without detail.
+std::string KovexStatusCause(HRESULT status, const std::string& detail);
+
 // The parser's detail of its last failure; empty when it has none.
 std::string KovexFailureDetail(const ZEMKovexParser& parser);
 
