@@ -106,7 +106,7 @@ nlohmann::ordered_json KovexGraphicStyleJson(const KovexGraphicStyle& style) {
   if (style.dressing == ZEM_S_COLOR && (style.colorStatus == ZEM_S_COLOR_WITH_ALPHA || style.colorStatus == ZEM_S_COLOR_WITHOUT_ALPHA ||
                                      style.colorStatus == ZEM_S_ALPHA_ONLY)) {
     nlohmann::ordered_json color = nlohmann::ordered_json::object();
-    if (style.colorStatus != 22) {
+    if (style.colorStatus != ZEM_S_ALPHA_ONLY) {
       color["red"] = style.red;
       color["green"] = style.green;
       color["blue"] = style.blue;

@@ -26,7 +26,7 @@ struct ViewsOptions {
 
 // A camera as decoded from a viewpoint element.
 struct Camera {
-  HRESULT kind = 8;       // 17 custom, 18 perspective, 19 parallel, 8 none, or a failure
+  HRESULT kind = ZEM_S_NOT_FOUND;  // ZEM_S_CUSTOM/PERSPECTIVE/PARALLEL_VIEWPOINT, ZEM_S_NOT_FOUND, or a failure
   HRESULT decoded = S_OK; // status of the decoder for the kind
   std::vector<double> position, sight, right, up, viewMatrix, projectionMatrix;
   double targetDistance = 0, nearPlane = 0, farPlane = 0, last = 0;  // last: field of view or visualized height
