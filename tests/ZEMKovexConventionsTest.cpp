@@ -5,13 +5,49 @@
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
-#include <regex>
 #include <string>
 
 #include "ZEMToolRun.h"
 
 namespace {
 using Json = nlohmann::json;
+
+// Whether text is "kovex N.N.N" and a line end.
+bool IsVersionLine(const std::string& text) {
+  const std::string prefix = "kovex ";
+  if (text.compare(0, prefix.size(), prefix) != 0 || text.empty() || text.back() != '\n') return false;
+  int dots = 0;
+  bool digit = false;
+  for (size_t i = prefix.size(); i + 1 < text.size(); ++i) {
+    if (text[i] == '.' && digit) {
+      ++dots;
+      digit = false;
+    } else if (text[i] >= '0' && text[i] <= '9') {
+      digit = true;
+    } else {
+      return false;
+    }
+  }
+  return dots == 2 && digit;
+}
+
+// Whether text holds a number with nine or more decimals, the mark of float noise.
+bool HasLongDecimals(const std::string& text) {
+  size_t run = 0;
+  bool afterPoint = false;
+  for (size_t i = 0; i < text.size(); ++i) {
+    char c = text[i];
+    if (c == '.' && i > 0 && text[i - 1] >= '0' && text[i - 1] <= '9') {
+      afterPoint = true;
+      run = 0;
+    } else if (afterPoint && c >= '0' && c <= '9') {
+      if (++run >= 9) return true;
+    } else {
+      afterPoint = false;
+    }
+  }
+  return false;
+}
 
 class KovexConventionsTest : public ZEMToolTest {};
 
@@ -60,7 +96,7 @@ TEST_F(KovexConventionsTest, UsageErrorsAndHelp) {
   }
   ZEMToolRun version = Run("--version");
   EXPECT_EQ(version.exitStatus, 0);
-  EXPECT_TRUE(std::regex_match(version.out, std::regex("kovex [0-9]+\\.[0-9]+\\.[0-9]+\n"))) << version.out;
+  EXPECT_TRUE(IsVersionLine(version.out)) << version.out;
 }
 
 // Each file that does not open says why, on one line: "kovex: FILE: open failed: STATUS: CAUSE".
@@ -198,7 +234,7 @@ TEST_F(KovexConventionsTest, JsonFloatsInShortestForm) {
   ASSERT_EQ(run.exitStatus, 0) << run.err;
   Json report = Json::parse(run.out);
   EXPECT_EQ(report["background"], Json::array({0.85, 0.88, 0.92}));
-  EXPECT_FALSE(std::regex_search(run.out, std::regex("[0-9]\\.[0-9]{9,}"))) << run.out;
+  EXPECT_FALSE(HasLongDecimals(run.out)) << run.out;
 #else
   GTEST_SKIP() << "built without the product example";
 #endif
