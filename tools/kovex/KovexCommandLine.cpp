@@ -76,15 +76,16 @@ ssize_t WriteEscaped(void* cookie, const char* data, size_t size) {
 int CloseEscaped(void* cookie) {
   EscapingStream* stream = static_cast<EscapingStream*>(cookie);
   if (stream->pendingC2) WriteAll(stream->fd, "\xC2", 1);
-  delete stream;
+  stream->pendingC2 = false;
   return 0;
 }
 
-FILE* EscapingFile(int fd, int buffering) {
+// The streams live as long as the process: the standard streams are never closed before it ends.
+FILE* EscapingFile(EscapingStream& stream, int buffering) {
   cookie_io_functions_t functions{};
   functions.write = WriteEscaped;
   functions.close = CloseEscaped;
-  FILE* file = fopencookie(new EscapingStream{fd}, "w", functions);
+  FILE* file = fopencookie(&stream, "w", functions);
   if (file) setvbuf(file, nullptr, buffering, 0);
   return file;
 }
@@ -116,13 +117,14 @@ std::string KovexEscapeControls(const std::string& text) {
 }
 
 void KovexEscapeTerminalStreams() {
+  static EscapingStream output{STDOUT_FILENO}, error{STDERR_FILENO};
   if (::isatty(STDOUT_FILENO)) {
     std::fflush(stdout);
-    if (FILE* file = EscapingFile(STDOUT_FILENO, _IOLBF)) stdout = file;
+    if (FILE* file = EscapingFile(output, _IOLBF)) stdout = file;
   }
   if (::isatty(STDERR_FILENO)) {
     std::fflush(stderr);
-    if (FILE* file = EscapingFile(STDERR_FILENO, _IONBF)) stderr = file;
+    if (FILE* file = EscapingFile(error, _IONBF)) stderr = file;
   }
 }
 
