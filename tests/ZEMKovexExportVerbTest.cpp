@@ -191,7 +191,15 @@ class KovexExportVerbTest : public ::testing::Test {
     ZEMToolRun run =
         ZEMRunTool(_Folder, "export " + archive + " -o " + ZEMShellQuote(out) + " --json " + options);
     EXPECT_EQ(run.exitStatus, 0) << run.err;
-    EXPECT_EQ(run.err, "");
+    // Nothing on the standard error but a warning for each ReferenceRep skipped.
+    std::string err;
+    for (size_t start = 0, end; start < run.err.size(); start = end + 1) {
+      end = run.err.find('\n', start);
+      if (end == std::string::npos) end = run.err.size();
+      std::string line = run.err.substr(start, end - start);
+      if (line.find(": warning: skipped ReferenceRep ") == std::string::npos) err += line + "\n";
+    }
+    EXPECT_EQ(err, "");
     if (run.exitStatus != 0) return Json();
     gltf = ReadGlb(ZEMReadTestFile(out), bin);
     return Json::parse(run.out);
@@ -661,7 +669,9 @@ TEST_F(KovexExportVerbTest, GltfFilesAndStandardOutput) {
   ZEMToolRun piped = ZEMRunTool(_Folder, "export " + ZEMToolSample() + " -o - --json");
   ASSERT_EQ(piped.exitStatus, 0) << piped.err;
   EXPECT_EQ(piped.out, ZEMReadTestFile(glb));
-  EXPECT_EQ(Json::parse(piped.err)["output"], "-");
+  // The report (after the warning about the tolerances) goes to the standard error.
+  ASSERT_NE(piped.err.find('{'), std::string::npos) << piped.err;
+  EXPECT_EQ(Json::parse(piped.err.substr(piped.err.find('{')))["output"], "-");
 }
 
 // Without any geometry the file is still valid: no buffer and no binary chunk.
@@ -711,8 +721,8 @@ TEST_F(KovexExportVerbTest, Failures) {
   ZEMToolRun unwritable = ZEMRunTool(_Folder, "export " + ZEMToolSample() + " -o " +
                                                   ZEMShellQuote(_Folder.File("no/such/dir/x.glb")));
   EXPECT_EQ(unwritable.exitStatus, 1);
-  EXPECT_NE(unwritable.err.find("x.glb: "), std::string::npos) << unwritable.err;
-  EXPECT_NE(unwritable.err.find("nothing written"), std::string::npos) << unwritable.err;
+  EXPECT_NE(unwritable.err.find("x.glb: write failed: No such file or directory"), std::string::npos)
+      << unwritable.err;
 }
 
 // A file system that refuses the bytes half way (a file size limit stands
@@ -753,9 +763,9 @@ TEST_F(KovexExportVerbTest, ProgressOnlyOnATerminal) {
                         ZEMShellQuote(ZEMShellQuote(ZEM_KOVEX_TOOL) + " export " + ZEMToolSample() + " -o " + out +
                                       " 2>" + ZEMShellQuote(_Folder.File("tty-err.txt"))) +
                         " /dev/null >/dev/null";
-  // The tool's standard error is the file here, no terminal: nothing but the report.
+  // The tool's standard error is the file here, no terminal: no progress line.
   ASSERT_EQ(std::system(command.c_str()), 0);
-  EXPECT_EQ(ZEMReadTestFile(_Folder.File("tty-err.txt")), "");
+  EXPECT_EQ(ZEMReadTestFile(_Folder.File("tty-err.txt")).find("kovex export:"), std::string::npos);
   std::string onTerminal = "script -qec " +
                            ZEMShellQuote(ZEMShellQuote(ZEM_KOVEX_TOOL) + " export " + ZEMToolSample() + " -o " + out) +
                            " /dev/null >" + ZEMShellQuote(_Folder.File("tty.txt"));

@@ -22,12 +22,12 @@ trap 'rm -rf "$work"' EXIT
 
 # A product of 10^4 leaf placements in 100 sub-assemblies.
 node tools/gltf-validate/make-product.js "$work/product-src" 10000 >/dev/null
-build/tools/kovex-pack "$work/large.kovex" "$work/product-src/Manifest.xml" "$work/product-src/Product.kovex" \
-  "$work"/product-src/Part*.xml --time 1704067200
+"$kovex" pack "$work/product-src" -o "$work/large.kovex" --time 1704067200 >/dev/null
 
 files=()
 for example in build/examples/sample.kovex build/examples/product.kovex "$work/large.kovex"; do
   name=$(basename "$example" .kovex)
+  # Skipped technological representations are warned about on the standard error.
   "$kovex" export "$example" -o "$work/$name.glb" >/dev/null
   "$kovex" export "$example" -o "$work/$name.gltf" >/dev/null
   "$kovex" export "$example" -o "$work/$name-zup.glb" --units mm --up z --no-view >/dev/null

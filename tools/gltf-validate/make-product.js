@@ -3,7 +3,7 @@
 // placements of a few box parts, spread over sub-assemblies of 100, with
 // colours, typed attributes of its own, a default view (a camera, a colour
 // override, a hidden sub-assembly) and session lights. Pack them with
-// kovex-pack FOLDER/Manifest.xml FOLDER/Product.kovex FOLDER/Part*.xml.
+// kovex pack FOLDER -o OUT.kovex.
 'use strict';
 const fs = require('fs');
 const path = require('path');

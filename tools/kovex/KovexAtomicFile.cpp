@@ -69,10 +69,12 @@ bool KovexAtomicFile::Commit(std::string& error) {
     error = "not open";
     return false;
   }
+  errno = 0;
   _Stream.flush();
   bool written = static_cast<bool>(_Stream);
   _Stream.close();
   written = written && !_Stream.fail();
+  int writeError = errno;
   if (written) {
     // Data on the disk before the name points at it.
     int descriptor = open(_Temporary.c_str(), O_RDONLY);
@@ -82,7 +84,7 @@ bool KovexAtomicFile::Commit(std::string& error) {
     }
   }
   if (!written) {
-    error = "the file could not be written whole";
+    error = writeError ? SystemError(writeError) : "the file could not be written whole";
     Abandon();
     return false;
   }

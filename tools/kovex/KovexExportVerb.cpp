@@ -29,6 +29,8 @@ struct ExportVerbOptions {
 };
 
 void PrintReport(const ExportVerbOptions& options, const KovexExportResult& result) {
+  for (const KovexExportSkipped& rep : result.skipped)
+    KovexPrintWarning(options.file, "skipped ReferenceRep [" + std::to_string(rep.id) + "]: " + rep.reason);
   // With the file on the standard output, the report goes to the standard error.
   std::FILE* to = options.out == "-" ? stderr : stdout;
   if (options.json) {
@@ -58,8 +60,6 @@ void PrintReport(const ExportVerbOptions& options, const KovexExportResult& resu
   std::fprintf(to, "%s: %d nodes for %lld occurrences, %d meshes, %d materials, %zu bytes\n", options.out.c_str(),
                result.nodes, result.occurrences, result.meshes, result.materials, result.bytes);
   if (result.cycles) std::fprintf(to, "cycles: %lld occurrences not expanded\n", result.cycles);
-  for (const KovexExportSkipped& rep : result.skipped)
-    std::fprintf(to, "skipped ReferenceRep [%d]: %s\n", rep.id, rep.reason.c_str());
 }
 
 int RunExport(ExportVerbOptions& options) {
@@ -82,13 +82,23 @@ int RunExport(ExportVerbOptions& options) {
   HRESULT status = S_OK;
   if (!KovexOpenDocument(parser, options.file, status)) return 1;
   if (!KovexRootReference(parser, options.file)) return 1;
+  if (KovexOutputIsInput(options.file, options.out)) return 1;
   KovexExportResult result;
   if (!KovexExportFile(parser, exporting, options.out, result)) {
-    std::fprintf(stderr, "kovex: %s: export failed: %s, nothing written\n", options.file.c_str(),
-                 result.error.c_str());
+    if (!result.errorFile.empty())
+      KovexPrintFailure(result.errorFile, "write", result.error);
+    else
+      KovexPrintFailure(options.file, "export", result.error + ", nothing written");
     return 1;
   }
   PrintReport(options, result);
+  // Written, but without a mesh that should be there: a problem with the
+  // input. Technological representations are not geometry.
+  for (const KovexExportSkipped& rep : result.skipped) {
+    ZEMLightXmlElementItf* referenceRep = nullptr;
+    parser.GetReferenceRepFromLocalID(rep.id, &referenceRep);
+    if (!referenceRep || referenceRep->GetAttributeValue("format") != "TECHREP") return 1;
+  }
   return 0;
 }
 
@@ -115,9 +125,9 @@ KovexVerbRun KovexAttachExportVerb(CLI::App& subcommand) {
   subcommand.add_flag("--no-progress", options->noProgress, "No progress line on a terminal");
   subcommand.add_option("--max-occurrences", options->exporting.maxOccurrences,
                         "Refuse trees of more occurrences than this")
-      ->check(CLI::PositiveNumber);
+      ->check(KovexAtLeastOne());
   subcommand.add_option("--max-depth", options->exporting.maxDepth, "Refuse trees deeper than this (default 256)")
-      ->check(CLI::PositiveNumber);
+      ->check(KovexAtLeastOne());
   subcommand.footer("Examples:\n  kovex export product.kovex -o product.glb\n"
                     "  Metres, +Y up, the default view applied; open the file in any glTF viewer.\n"
                     "  kovex export product.kovex -o product.gltf --units mm --up z --instancing --compress");

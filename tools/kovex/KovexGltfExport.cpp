@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <iostream>
 #include <map>
 #include <memory>
@@ -555,7 +556,8 @@ class MeshBuilder {
     HRESULT status = _Parser.GetGeometricRepresentationBuffer(referenceRep, &buffer, length, docType);
     std::unique_ptr<char, decltype(&std::free)> owned(buffer, &std::free);
     if (status != S_OK) {
-      _Skipped.push_back({id, KovexStatusWords(status) + " (" + KovexStatusHex(status) + ")"});
+      std::string detail = KovexFailureDetail(_Parser);
+      _Skipped.push_back({id, KovexStatusCause(status, detail)});
       return out;
     }
     ZEMLumoScene scene;
@@ -721,17 +723,30 @@ class Progress {
   void Done(long long done) {
     if (!_On) return;
     Print(done);
-    std::fputc('\n', stderr);
+    Put("\n");
   }
 
  private:
   void Print(long long done) {
+    char line[128];
     if (_Total > 0)
-      std::fprintf(stderr, "\rkovex export: %lld of %lld occurrences (%lld%%)", done, _Total,
-                   done >= _Total ? 100 : done * 100 / _Total);
+      std::snprintf(line, sizeof line, "\rkovex export: %lld of %lld occurrences (%lld%%)", done, _Total,
+                    done >= _Total ? 100 : done * 100 / _Total);
     else
-      std::fprintf(stderr, "\rkovex export: %lld occurrences", done);
+      std::snprintf(line, sizeof line, "\rkovex export: %lld occurrences", done);
+    Put(line);
+  }
+  // Straight to the terminal: the carriage return must reach it as it is,
+  // not escaped as a control character the way document texts are.
+  static void Put(const char* text) {
     std::fflush(stderr);
+    size_t length = std::strlen(text);
+    while (length > 0) {
+      ssize_t written = ::write(STDERR_FILENO, text, length);
+      if (written <= 0) return;
+      text += written;
+      length -= static_cast<size_t>(written);
+    }
   }
   bool _On;
   long long _Total;
@@ -1235,7 +1250,8 @@ bool KovexExportFile(ZEMKovexParser& parser, const KovexExportOptions& options, 
   KovexAtomicFile file;
   if (!file.Open(path, error)) {
     result = KovexExportResult();
-    result.error = path + ": " + error;
+    result.errorFile = path;
+    result.error = error;
     return false;
   }
   KovexGltfWriter writer;
@@ -1246,25 +1262,30 @@ bool KovexExportFile(ZEMKovexParser& parser, const KovexExportOptions& options, 
     std::string binName = slash == std::string::npos ? binPath : binPath.substr(slash + 1);
     KovexAtomicFile bin;
     if (!bin.Open(binPath, error)) {
-      result.error = binPath + ": " + error;
+      result.errorFile = binPath;
+      result.error = error;
       return false;
     }
     if (!writer.WriteGltf(file.Stream(), bin.Stream(), binName, result.bytes, error)) {
+      result.errorFile = path;
       result.error = error;
       return false;
     }
     if (writer.GetBinarySize() == 0) {
       bin.Abandon();
     } else if (!bin.Commit(error)) {
-      result.error = binPath + ": " + error;
+      result.errorFile = binPath;
+      result.error = error;
       return false;
     }
   } else if (!writer.WriteGlb(file.Stream(), result.bytes, error)) {
+    result.errorFile = path;
     result.error = error;
     return false;
   }
   if (!file.Commit(error)) {
-    result.error = path + ": " + error;
+    result.errorFile = path;
+    result.error = error;
     return false;
   }
   return true;

@@ -46,7 +46,8 @@ struct KovexExportResult {
   int instancedNodes = 0;  // nodes carrying EXT_mesh_gpu_instancing
   size_t bytes = 0;
   std::vector<KovexExportSkipped> skipped;
-  std::string error;  // why the export failed, when it did
+  std::string error;      // why the export failed, when it did
+  std::string errorFile;  // the file that could not be written, when that was why
 };
 
 // Writes the document as one glTF binary (.glb) to out. Answers false, with

@@ -1,6 +1,7 @@
 // kovex rep FILE ID -o OUT [--json]: writes the bytes of the representation
 // of ReferenceRep ID (decoded, converted to Lumo, or as stored) to OUT and
 // prints its document type and size.
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -29,7 +30,8 @@ int RunRep(const RepOptions& options) {
   ZEMLightXmlElementItf* referenceRep = nullptr;
   status = parser.GetReferenceRepFromLocalID(options.id, &referenceRep);
   if (FAILED(status) || !referenceRep) {
-    KovexPrintError(options.file, "ReferenceRep " + std::to_string(options.id), FAILED(status) ? status : E_FAIL);
+    KovexPrintError(options.file, "ReferenceRep " + std::to_string(options.id), FAILED(status) ? status : E_FAIL,
+                    "no ReferenceRep has that id");
     return 1;
   }
 
@@ -39,13 +41,15 @@ int RunRep(const RepOptions& options) {
   status = parser.GetGeometricRepresentationBuffer(referenceRep, &buffer, length, docType);
   std::unique_ptr<char, decltype(&std::free)> owned(buffer, &std::free);
   if (status != S_OK) {
-    KovexPrintError(options.file, "representation of ReferenceRep " + std::to_string(options.id), status);
+    KovexPrintError(options.file, "representation of ReferenceRep " + std::to_string(options.id), status,
+                    KovexFailureDetail(parser));
     return 1;
   }
+  if (KovexOutputIsInput(options.file, options.out)) return 1;
   // Written under a temporary name and renamed: a failed write leaves nothing.
   std::string error;
   if (!KovexWriteFileWhole(options.out, buffer, length, error)) {
-    KovexPrintError(options.out, "write", E_FAIL);
+    KovexPrintFailure(options.out, "write", error);
     return 1;
   }
 
