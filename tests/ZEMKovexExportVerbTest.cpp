@@ -838,3 +838,19 @@ TEST_F(KovexExportVerbTest, ParallelViewpointAndAmbientLight) {
   EXPECT_EQ(scene["lights"][0]["node"], -1);
   EXPECT_EQ(scene["background"], Json::object());  // session properties without a background
 }
+
+// A target that is no regular file (a pipe here, /dev/null or /dev/stdout
+// alike) is written in place, not replaced by a renamed file.
+TEST_F(KovexExportVerbTest, PipeTargetWrittenInPlace) {
+#if defined(ZEM_KOVEX_TOOL)
+  if (ZEMToolSample().empty()) GTEST_SKIP() << "built without the sample";
+  std::string pipe = _Folder.File("pipe.glb"), copy = _Folder.File("copy.glb"), plain = _Folder.File("plain.glb");
+  ASSERT_EQ(ZEMRunTool(_Folder, "export " + ZEMToolSample() + " -o " + ZEMShellQuote(plain)).exitStatus, 0);
+  std::string command = "mkfifo " + ZEMShellQuote(pipe) + " && { cat " + ZEMShellQuote(pipe) + " >" +
+                        ZEMShellQuote(copy) + " & " + ZEMShellQuote(ZEM_KOVEX_TOOL) + " export " + ZEMToolSample() +
+                        " -o " + ZEMShellQuote(pipe) + " >/dev/null 2>&1; status=$?; wait; exit $status; }";
+  ASSERT_EQ(std::system(command.c_str()), 0);
+  EXPECT_TRUE(std::filesystem::is_fifo(pipe));
+  EXPECT_EQ(ZEMReadTestFile(copy), ZEMReadTestFile(plain));
+#endif
+}

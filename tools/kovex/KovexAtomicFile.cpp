@@ -41,6 +41,23 @@ KovexAtomicFile::~KovexAtomicFile() { Abandon(); }
 bool KovexAtomicFile::Open(const std::string& target, std::string& error) {
   Abandon();
   _Target = target;
+  // A device, a pipe or a socket (/dev/null, /dev/stdout) is written as it
+  // is: renaming a file onto it would replace it.
+  struct stat existing;
+  if (stat(target.c_str(), &existing) == 0 && !S_ISREG(existing.st_mode)) {
+    if (S_ISDIR(existing.st_mode)) {
+      error = SystemError(EISDIR);
+      return false;
+    }
+    _Direct = true;
+    _Stream.open(target, std::ios::binary | std::ios::trunc);
+    if (!_Stream) {
+      error = SystemError(errno);
+      _Direct = false;
+      return false;
+    }
+    return true;
+  }
   size_t slash = target.find_last_of('/');
   std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
   std::string pattern = KovexFolderOf(target) + "/." + base + ".XXXXXX";
@@ -65,6 +82,16 @@ bool KovexAtomicFile::Open(const std::string& target, std::string& error) {
 }
 
 bool KovexAtomicFile::Commit(std::string& error) {
+  if (_Direct) {
+    errno = 0;
+    _Stream.flush();
+    bool written = static_cast<bool>(_Stream);
+    _Stream.close();
+    _Direct = false;
+    if (written && !_Stream.fail()) return true;
+    error = errno ? SystemError(errno) : "the file could not be written whole";
+    return false;
+  }
   if (_Temporary.empty()) {
     error = "not open";
     return false;
@@ -99,6 +126,7 @@ bool KovexAtomicFile::Commit(std::string& error) {
 
 void KovexAtomicFile::Abandon() {
   if (_Stream.is_open()) _Stream.close();
+  _Direct = false;
   if (!_Temporary.empty()) std::remove(_Temporary.c_str());
   _Temporary.clear();
 }

@@ -2,7 +2,8 @@
 // temporary file beside the target, which is renamed onto the target only
 // once everything was written and flushed. A failed write (full disk, no
 // permission, an error of the producer) leaves the target as it was and no
-// temporary file behind.
+// temporary file behind. A target that is a device or a pipe (/dev/null) is
+// written in place.
 #pragma once
 
 #include <cstddef>
@@ -31,6 +32,7 @@ class KovexAtomicFile {
  private:
   std::string _Target;
   std::string _Temporary;
+  bool _Direct = false;  // the target is no regular file: written in place
   std::ofstream _Stream;
 };
 

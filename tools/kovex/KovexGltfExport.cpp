@@ -6,6 +6,7 @@
 // before parents), so memory holds only the path being walked.
 #include "KovexGltfExport.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -1244,7 +1245,10 @@ bool KovexExportFile(ZEMKovexParser& parser, const KovexExportOptions& options, 
     }
     return true;
   }
-  std::string scratch = options.scratchFolder.empty() ? KovexFolderOf(path) : options.scratchFolder;
+  // Scratch files beside the target, unless it is a device or a pipe (/dev/null).
+  struct stat existing;
+  bool special = stat(path.c_str(), &existing) == 0 && !S_ISREG(existing.st_mode);
+  std::string scratch = !options.scratchFolder.empty() ? options.scratchFolder : special ? "" : KovexFolderOf(path);
   // The target's temporary file first: a folder that cannot be written fails before any work.
   std::string error;
   KovexAtomicFile file;
