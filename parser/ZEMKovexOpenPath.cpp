@@ -95,7 +95,7 @@ HRESULT ZEMKovexParser::InitParsing(const ZEMUnicodeString& path) {
   _FilePath = rootName;
   localCopy.Remove();
 
-  HRESULT requested = _ImportManager->GetXmlEntry(rootName, _RootNode);
+  HRESULT requested = _ImportManager->GetRootXmlEntry(rootName, _RootNode);
   if (_RootNode && FAILED(requested) && _RootNode->GetValue().Compare(ZEMUnicodeString()))
     return kRootDocumentUnreadable;
 

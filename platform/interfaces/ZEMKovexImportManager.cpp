@@ -1,5 +1,6 @@
 #include "ZEMKovexImportManager.h"
 
+#include <libdeflate.h>
 #include <sys/stat.h>
 #include <zip.h>
 
@@ -7,6 +8,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <string>
 
 #include "ZEMLightXmlElementFactory.h"
 #include "ZEMPixelImage.h"
@@ -35,8 +38,10 @@ class GrowingBlock {
   void Grew(size_t n) { _Size += n; }
   size_t Size() const { return _Size; }
   size_t Capacity() const { return _Capacity; }
+  // Hands over the block with one byte of room past the data, set to 0.
   unsigned char* Release() {
-    if (!Reserve(_Size ? _Size : 1)) return nullptr;
+    if (!Reserve(_Size + 1)) return nullptr;
+    _Data[_Size] = 0;
     unsigned char* data = _Data;
     _Data = nullptr;
     return data;
@@ -67,11 +72,11 @@ bool ReadAll(GrowingBlock& block, uint64_t limit, size_t expected, Read read) {
   }
 }
 
-HRESULT ParseInto(unsigned char* bytes, size_t length, ZEMLightXmlElementItf*& root) {
-  HRESULT status = ZEMLightXmlParse(bytes, length, root);
-  std::free(bytes);
-  return SUCCEEDED(status) ? S_OK : ZEM_E_ENTRY_NOT_XML;
-}
+std::string Quoted(const char* name) { return std::string("\"") + (name ? name : "") + "\""; }
+
+struct InflaterDeleter {
+  void operator()(libdeflate_decompressor* inflater) const { libdeflate_free_decompressor(inflater); }
+};
 }  // namespace
 
 ZEMKovexImportManager::~ZEMKovexImportManager() { CloseArchive(); }
@@ -111,20 +116,76 @@ HRESULT ZEMKovexImportManager::LoadArchive(const ZEMUnicodeString& path) {
 
 void ZEMKovexImportManager::SetEntrySizeLimit(uint64_t bytes) { _EntrySizeLimit = std::min(bytes, kLargestLimit); }
 
-HRESULT ZEMKovexImportManager::ReadArchiveEntry(int64_t index, unsigned char*& bytes, size_t& length) const {
+void ZEMKovexImportManager::SetRootDocumentSizeLimit(uint64_t bytes) {
+  _RootDocumentSizeLimit = std::min(bytes, kLargestLimit);
+}
+
+// A deflated entry whose sizes and CRC are known is read raw and inflated in
+// one call by libdeflate, then checked against its CRC. The output block is
+// sized from the declared size, which the ratio limit has bounded by the
+// compressed bytes actually read.
+HRESULT ZEMKovexImportManager::InflateWhole(zip_stat_t& stat, unsigned char*& bytes, size_t& length) {
+  zip_file_t* file = zip_fopen_index(_Archive, stat.index, ZIP_FL_COMPRESSED);
+  if (!file) return ZEM_E_ENTRY_UNREADABLE;
+  GrowingBlock compressed;
+  bool complete = ReadAll(compressed, stat.comp_size, static_cast<size_t>(stat.comp_size),
+                          [file](unsigned char* to, size_t room) { return static_cast<int64_t>(zip_fread(file, to, room)); });
+  zip_fclose(file);
+  if (!complete || compressed.Size() != stat.comp_size) return ZEM_E_ENTRY_UNREADABLE;
+  std::unique_ptr<libdeflate_decompressor, InflaterDeleter> inflater(libdeflate_alloc_decompressor());
+  if (!inflater) return E_OUTOFMEMORY;
+  const size_t size = static_cast<size_t>(stat.size);
+  GrowingBlock inflated;
+  if (!inflated.Reserve(size + 1)) return E_OUTOFMEMORY;
+  size_t produced = 0;
+  unsigned char* data = compressed.Release();
+  std::unique_ptr<unsigned char, decltype(&std::free)> input(data, &std::free);
+  if (!data) return E_OUTOFMEMORY;
+  libdeflate_result result =
+      libdeflate_deflate_decompress(inflater.get(), data, static_cast<size_t>(stat.comp_size), inflated.Tail(), size, &produced);
+  input.reset();
+  if (result != LIBDEFLATE_SUCCESS || produced != size || libdeflate_crc32(0, inflated.Tail(), size) != stat.crc)
+    return ZEM_E_ENTRY_UNREADABLE;
+  inflated.Grew(size);
+  length = size;
+  bytes = inflated.Release();
+  return bytes ? S_OK : E_OUTOFMEMORY;
+}
+
+HRESULT ZEMKovexImportManager::ReadArchiveEntry(int64_t index, uint64_t limit, unsigned char*& bytes, size_t& length) {
   zip_stat_t stat;
   zip_stat_init(&stat);
+  const char* name = zip_get_name(_Archive, static_cast<zip_uint64_t>(index), 0);
   if (zip_stat_index(_Archive, static_cast<zip_uint64_t>(index), 0, &stat) != 0) return ZEM_E_ENTRY_UNREADABLE;
-  if ((stat.valid & ZIP_STAT_SIZE) && stat.size > _EntrySizeLimit) return ZEM_E_ENTRY_UNREADABLE;
+  bool sized = (stat.valid & ZIP_STAT_SIZE) != 0;
+  if (sized && stat.size > limit) {
+    NoteLimit("entry " + Quoted(name) + " is larger than the size limit of " + std::to_string(limit) + " bytes");
+    return ZEM_E_ENTRY_UNREADABLE;
+  }
+  // Data can never inflate past its declared size (reading stops there), so
+  // the declared sizes decide the ratio.
+  const bool knownSizes = sized && (stat.valid & ZIP_STAT_COMP_SIZE);
+  if (knownSizes && _InflationRatioLimit && stat.size > _InflationSizeFloor &&
+      (stat.comp_size == 0 || stat.size / stat.comp_size > _InflationRatioLimit ||
+       (stat.size / stat.comp_size == _InflationRatioLimit && stat.size % stat.comp_size))) {
+    NoteLimit("entry " + Quoted(name) + " inflates past the ratio limit of " + std::to_string(_InflationRatioLimit) +
+              " (" + std::to_string(stat.size) + " bytes from " + std::to_string(stat.comp_size) + ")");
+    return ZEM_E_ENTRY_UNREADABLE;
+  }
+  const uint64_t wholeValid = ZIP_STAT_SIZE | ZIP_STAT_COMP_SIZE | ZIP_STAT_CRC | ZIP_STAT_COMP_METHOD |
+                              ZIP_STAT_ENCRYPTION_METHOD | ZIP_STAT_INDEX;
+  if ((stat.valid & wholeValid) == wholeValid && stat.comp_method == ZIP_CM_DEFLATE &&
+      stat.encryption_method == ZIP_EM_NONE && _InflationRatioLimit)
+    return InflateWhole(stat, bytes, length);
+
   zip_file_t* file = zip_fopen_index(_Archive, static_cast<zip_uint64_t>(index), 0);
   if (!file) return ZEM_E_ENTRY_UNREADABLE;  // encrypted, unsupported method, bad header
-  bool sized = (stat.valid & ZIP_STAT_SIZE) != 0;
   size_t expected = sized ? static_cast<size_t>(stat.size) : 0;
   GrowingBlock block;
   // libzip checks the CRC and the size at the end of the data: a mismatch
   // comes back as a read error. Reading stops one byte past the declared
   // size, so data that inflates beyond it costs no more than that size.
-  bool complete = ReadAll(block, sized ? stat.size : _EntrySizeLimit, expected, [file](unsigned char* to, size_t room) {
+  bool complete = ReadAll(block, sized ? stat.size : limit, expected, [file](unsigned char* to, size_t room) {
     return static_cast<int64_t>(zip_fread(file, to, room));
   });
   zip_fclose(file);
@@ -134,15 +195,20 @@ HRESULT ZEMKovexImportManager::ReadArchiveEntry(int64_t index, unsigned char*& b
   return bytes ? S_OK : E_OUTOFMEMORY;
 }
 
-HRESULT ZEMKovexImportManager::ReadFile(const ZEMUnicodeString& path, unsigned char*& bytes, size_t& length) const {
+HRESULT ZEMKovexImportManager::ReadFile(const ZEMUnicodeString& path, uint64_t limit, unsigned char*& bytes,
+                                        size_t& length) {
   struct stat info;
   if (path.IsEmpty() || ::stat(path.ConvertToChar(), &info) != 0 || !S_ISREG(info.st_mode))
     return ZEM_E_ENTRY_UNREADABLE;
-  if (static_cast<uint64_t>(info.st_size) > _EntrySizeLimit) return ZEM_E_ENTRY_UNREADABLE;
+  if (static_cast<uint64_t>(info.st_size) > limit) {
+    NoteLimit("file " + Quoted(path.ConvertToChar()) + " is larger than the size limit of " + std::to_string(limit) +
+              " bytes");
+    return ZEM_E_ENTRY_UNREADABLE;
+  }
   std::FILE* file = std::fopen(path.ConvertToChar(), "rb");
   if (!file) return ZEM_E_ENTRY_UNREADABLE;
   GrowingBlock block;
-  bool complete = ReadAll(block, _EntrySizeLimit, static_cast<size_t>(info.st_size),
+  bool complete = ReadAll(block, limit, static_cast<size_t>(info.st_size),
                           [file](unsigned char* to, size_t room) -> int64_t {
                             size_t n = std::fread(to, 1, room, file);
                             return (n == 0 && std::ferror(file)) ? -1 : static_cast<int64_t>(n);
@@ -154,32 +220,51 @@ HRESULT ZEMKovexImportManager::ReadFile(const ZEMUnicodeString& path, unsigned c
   return bytes ? S_OK : E_OUTOFMEMORY;
 }
 
-HRESULT ZEMKovexImportManager::ReadEntry(const ZEMUnicodeString& name, unsigned char*& bytes, size_t& length) const {
+HRESULT ZEMKovexImportManager::ReadEntry(const ZEMUnicodeString& name, uint64_t limit, unsigned char*& bytes,
+                                         size_t& length) {
   bytes = nullptr;
   length = 0;
+  _LimitDetail.clear();
   // While an archive is open its entries are all there is: a name taken from
   // a stranger's archive never reaches the local disk.
-  if (!_Archive) return ReadFile(name, bytes, length);
+  if (!_Archive) return ReadFile(name, limit, bytes, length);
   if (name.IsEmpty()) return ZEM_E_ENTRY_UNREADABLE;
   int64_t index = zip_name_locate(_Archive, name.ConvertToChar(), 0);
-  return index >= 0 ? ReadArchiveEntry(index, bytes, length) : ZEM_E_ENTRY_UNREADABLE;
+  return index >= 0 ? ReadArchiveEntry(index, limit, bytes, length) : ZEM_E_ENTRY_UNREADABLE;
 }
 
-HRESULT ZEMKovexImportManager::GetXmlEntry(const ZEMUnicodeString& name, ZEMLightXmlElementItf*& root) {
+HRESULT ZEMKovexImportManager::ReadXmlEntry(const ZEMUnicodeString& name, uint64_t limit, ZEMLightXmlElementItf*& root) {
   root = nullptr;
   unsigned char* bytes = nullptr;
   size_t length = 0;
-  HRESULT status = ReadEntry(name, bytes, length);
-  if (SUCCEEDED(status)) status = ParseInto(bytes, length, root);
+  HRESULT status = ReadEntry(name, limit, bytes, length);
+  if (SUCCEEDED(status)) {
+    // The tree is read in place and keeps the bytes for its texts.
+    ZEMLightXmlParseOptions options;
+    options.depthLimit = static_cast<size_t>(_ElementDepthLimit);
+    status = ZEMLightXmlParseOwned(bytes, length, root, options);
+    if (status == ZEM_E_XML_TOO_DEEP)
+      NoteLimit("entry " + Quoted(name.ConvertToChar()) + " nests elements deeper than the depth limit of " +
+                std::to_string(_ElementDepthLimit));
+    if (FAILED(status)) status = status == E_OUTOFMEMORY ? status : ZEM_E_ENTRY_NOT_XML;
+  }
   if (FAILED(status) && !root) root = ZEMLightXmlElementFactory().CreateElement();
   return status;
+}
+
+HRESULT ZEMKovexImportManager::GetXmlEntry(const ZEMUnicodeString& name, ZEMLightXmlElementItf*& root) {
+  return ReadXmlEntry(name, _EntrySizeLimit, root);
+}
+
+HRESULT ZEMKovexImportManager::GetRootXmlEntry(const ZEMUnicodeString& name, ZEMLightXmlElementItf*& root) {
+  return ReadXmlEntry(name, std::min(_EntrySizeLimit, _RootDocumentSizeLimit), root);
 }
 
 HRESULT ZEMKovexImportManager::GetEntryBuffer(const ZEMUnicodeString& name, unsigned char*& bytes,
                                               unsigned int& length) {
   size_t size = 0;
   length = 0;
-  HRESULT status = ReadEntry(name, bytes, size);
+  HRESULT status = ReadEntry(name, _EntrySizeLimit, bytes, size);
   if (SUCCEEDED(status)) length = static_cast<unsigned int>(size);
   return status;
 }
@@ -188,7 +273,7 @@ HRESULT ZEMKovexImportManager::GetTextureImage(const ZEMUnicodeString& name, ZEM
   image = nullptr;
   unsigned char* bytes = nullptr;
   size_t length = 0;
-  HRESULT status = ReadEntry(name, bytes, length);
+  HRESULT status = ReadEntry(name, _EntrySizeLimit, bytes, length);
   if (FAILED(status)) return status;
   image = new ZEMPixelImage(name, bytes, length);
   std::free(bytes);

@@ -3,11 +3,20 @@
 
 #include "ZEMIKovexImportManager.h"
 
+#include <string>
+#include <utility>
+
 struct zip;
+struct zip_stat;
+typedef struct zip_stat zip_stat_t;
 
 class ZEMKovexImportManager : public ZEMIKovexImportManager {
  public:
   static constexpr uint64_t kDefaultEntrySizeLimit = uint64_t(2) << 30;
+  static constexpr uint64_t kDefaultInflationRatioLimit = 200;
+  static constexpr uint64_t kDefaultInflationSizeFloor = uint64_t(8) << 20;
+  static constexpr uint64_t kDefaultRootDocumentSizeLimit = uint64_t(1) << 30;
+  static constexpr uint64_t kDefaultElementDepthLimit = 1000;
 
   ZEMKovexImportManager() = default;
   ZEMKovexImportManager(const ZEMKovexImportManager&) = delete;
@@ -27,6 +36,17 @@ class ZEMKovexImportManager : public ZEMIKovexImportManager {
   HRESULT GetEntryTime(unsigned int index, int64_t& time) override;
   void SetEntrySizeLimit(uint64_t bytes) override;
   uint64_t GetEntrySizeLimit() const override { return _EntrySizeLimit; }
+  void SetInflationRatioLimit(uint64_t ratio, uint64_t sizeFloor) override {
+    _InflationRatioLimit = ratio;
+    _InflationSizeFloor = sizeFloor;
+  }
+  uint64_t GetInflationRatioLimit() const override { return _InflationRatioLimit; }
+  uint64_t GetInflationSizeFloor() const override { return _InflationSizeFloor; }
+  void SetRootDocumentSizeLimit(uint64_t bytes) override;
+  uint64_t GetRootDocumentSizeLimit() const override { return _RootDocumentSizeLimit; }
+  void SetElementDepthLimit(uint64_t levels) override { _ElementDepthLimit = levels; }
+  uint64_t GetElementDepthLimit() const override { return _ElementDepthLimit; }
+  HRESULT GetRootXmlEntry(const ZEMUnicodeString& name, ZEMLightXmlElementItf*& root) override;
 
   // The path of the open archive; empty when none is open.
   const ZEMUnicodeString& GetArchivePath() const { return _ArchivePath; }
@@ -36,11 +56,20 @@ class ZEMKovexImportManager : public ZEMIKovexImportManager {
 
  private:
   void CloseArchive();
-  HRESULT ReadArchiveEntry(int64_t index, unsigned char*& bytes, size_t& length) const;
-  HRESULT ReadFile(const ZEMUnicodeString& path, unsigned char*& bytes, size_t& length) const;
-  HRESULT ReadEntry(const ZEMUnicodeString& name, unsigned char*& bytes, size_t& length) const;
+  HRESULT ReadArchiveEntry(int64_t index, uint64_t limit, unsigned char*& bytes, size_t& length);
+  HRESULT InflateWhole(zip_stat_t& stat, unsigned char*& bytes, size_t& length);
+  HRESULT ReadFile(const ZEMUnicodeString& path, uint64_t limit, unsigned char*& bytes, size_t& length);
+  HRESULT ReadEntry(const ZEMUnicodeString& name, uint64_t limit, unsigned char*& bytes, size_t& length);
+  HRESULT ReadXmlEntry(const ZEMUnicodeString& name, uint64_t limit, ZEMLightXmlElementItf*& root);
+  // Notes why the last read failed, for the failure detail.
+  void NoteLimit(std::string detail) { _LimitDetail = std::move(detail); }
 
   zip* _Archive = nullptr;
   ZEMUnicodeString _ArchivePath;
   uint64_t _EntrySizeLimit = kDefaultEntrySizeLimit;
+  uint64_t _InflationRatioLimit = kDefaultInflationRatioLimit;
+  uint64_t _InflationSizeFloor = kDefaultInflationSizeFloor;
+  uint64_t _RootDocumentSizeLimit = kDefaultRootDocumentSizeLimit;
+  uint64_t _ElementDepthLimit = kDefaultElementDepthLimit;
+  std::string _LimitDetail;
 };

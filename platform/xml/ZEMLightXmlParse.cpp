@@ -1,79 +1,151 @@
 #include <pugixml.hpp>
 
-#include <algorithm>
 #include <cstdint>
+#include <cstdlib>
+#include <cstring>
 #include <memory>
+#include <new>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "ZEMLightXmlElement.h"
 #include "ZEMLightXmlElementFactory.h"
+#include "ZEMLightXmlTree.h"
 #include "ZEMXmlReferences.h"
 
 ZEMLightXmlElementItf* ZEMLightXmlElementFactory::CreateElement() { return new ZEMLightXmlElement; }
 
-namespace {
+// Builds our tree from pugixml's, which was read in place: texts that need
+// no decoding are pointed to where they lie, each element's children are
+// one block, and the whole goes in one store.
+class ZEMLightXmlTreeBuilder {
+ public:
+  ZEMLightXmlTreeBuilder(ZEMLightXmlTreeStore& store, size_t depthLimit) : _Store(store), _DepthLimit(depthLimit) {}
 
-bool IsText(const pugi::xml_node& node) {
-  return node.type() == pugi::node_pcdata || node.type() == pugi::node_cdata;
-}
+  enum class Outcome { Built, Malformed, TooDeep };
 
-// One text piece as the document means it: references decoded in character
-// data, CDATA taken as written.
-bool AppendPiece(const pugi::xml_node& piece, std::string& text) {
-  if (piece.type() == pugi::node_cdata) {
-    text += piece.value();
+  Outcome Build(const pugi::xml_node& documentElement, ZEMLightXmlTreeElement& root) {
+    if (!Fill(root, documentElement)) return Outcome::Malformed;
+    struct Pending {
+      pugi::xml_node node;
+      ZEMLightXmlTreeElement* element;
+      size_t depth;
+    };
+    std::vector<Pending> pending{{documentElement, &root, 1}};
+    std::vector<pugi::xml_node> children;
+    while (!pending.empty()) {
+      Pending current = pending.back();
+      pending.pop_back();
+      children.clear();
+      for (pugi::xml_node child = current.node.first_child(); child; child = child.next_sibling())
+        if (child.type() == pugi::node_element) children.push_back(child);
+      if (children.empty()) continue;
+      if (_DepthLimit && current.depth >= _DepthLimit) return Outcome::TooDeep;
+      ZEMLightXmlTreeElement* block = _Store.ElementBlock(children.size());
+      for (size_t i = 0; i < children.size(); ++i) {
+        new (block + i) ZEMLightXmlTreeElement(nullptr);
+        if (!Fill(block[i], children[i])) return Outcome::Malformed;
+      }
+      current.element->_Children = block;
+      current.element->_ChildCount = static_cast<uint32_t>(children.size());
+      // Pushed last first, so that blocks are made in document order.
+      for (size_t i = children.size(); i-- > 0;) pending.push_back({children[i], block + i, current.depth + 1});
+    }
+    return Outcome::Built;
+  }
+
+ private:
+  // A text kept where it lies when it is part of the document's bytes and
+  // needs no decoding, else copied into the store.
+  std::string_view Keep(const char* text, size_t length) {
+    if (_Store.HoldsText(text)) return {text, length};
+    return {_Store.KeepText({text, length}), length};
+  }
+
+  // The element's own text and CDATA pieces: one piece without references
+  // is used where it lies, anything else is decoded into the store.
+  bool FillText(ZEMLightXmlTreeElement& element, const pugi::xml_node& node) {
+    const char* single = nullptr;
+    size_t singleLength = 0;
+    int pieces = 0;
+    bool plain = true;
+    for (pugi::xml_node child = node.first_child(); child; child = child.next_sibling()) {
+      pugi::xml_node_type type = child.type();
+      if (type != pugi::node_pcdata && type != pugi::node_cdata) continue;
+      const char* value = child.value();
+      size_t length = std::strlen(value);
+      if (length == 0) continue;
+      if (type == pugi::node_pcdata && std::memchr(value, '&', length)) plain = false;
+      single = value;
+      singleLength = length;
+      ++pieces;
+    }
+    if (pieces == 0) return true;
+    if (pieces == 1 && plain) {
+      std::string_view kept = Keep(single, singleLength);
+      element._Text = kept.data();
+      element._TextLength = static_cast<uint32_t>(kept.size());
+      return true;
+    }
+    std::string text;
+    for (pugi::xml_node child = node.first_child(); child; child = child.next_sibling()) {
+      if (child.type() == pugi::node_cdata) {
+        text += child.value();
+      } else if (child.type() == pugi::node_pcdata &&
+                 !ZEMDecodeXmlReferences(child.value(), ZEMXmlTextKind::CharacterData, text)) {
+        return false;
+      }
+    }
+    if (!text.empty()) {
+      element._Text = _Store.KeepText(text);
+      element._TextLength = static_cast<uint32_t>(text.size());
+    }
     return true;
   }
-  return ZEMDecodeXmlReferences(piece.value(), ZEMXmlTextKind::CharacterData, text);
-}
 
-// Text of the element's own text and CDATA children, in order.
-bool OwnText(const pugi::xml_node& node, ZEMUnicodeString& value) {
-  std::string text;
-  for (pugi::xml_node child = node.first_child(); child; child = child.next_sibling())
-    if (IsText(child) && !AppendPiece(child, text)) return false;
-  value = ZEMUnicodeString(std::move(text));
-  return true;
-}
-
-// An element may not carry the same attribute twice.
-bool HasDuplicateNames(std::vector<std::string_view>& names) {
-  std::sort(names.begin(), names.end());
-  return std::adjacent_find(names.begin(), names.end()) != names.end();
-}
-
-bool Fill(ZEMLightXmlElement& element, const pugi::xml_node& node) {
-  element.SetTag(ZEMUnicodeString(node.name()));
-  ZEMUnicodeString value;
-  if (!OwnText(node, value)) return false;
-  element.SetValue(std::move(value));
-  std::vector<std::string_view> names;
-  for (pugi::xml_attribute a = node.first_attribute(); a; a = a.next_attribute()) {
-    std::string decoded;
-    if (!ZEMDecodeXmlReferences(a.value(), ZEMXmlTextKind::AttributeValue, decoded)) return false;
-    element.AddAttribute(ZEMUnicodeString(a.name()), ZEMUnicodeString(std::move(decoded)));
-    names.emplace_back(a.name());
+  bool FillAttributes(ZEMLightXmlTreeElement& element, const pugi::xml_node& node) {
+    uint32_t count = 0;
+    for (pugi::xml_attribute a = node.first_attribute(); a; a = a.next_attribute()) ++count;
+    if (!count) return true;
+    ZEMLightXmlAttributeRecord* records = _Store.AttributeBlock(count);
+    uint32_t i = 0;
+    for (pugi::xml_attribute a = node.first_attribute(); a; a = a.next_attribute(), ++i) {
+      const ZEMLightXmlName* name = _Store.Name(a.name());
+      // Names are one object each, so a repeated attribute is a repeated pointer.
+      for (uint32_t j = 0; j < i; ++j)
+        if (records[j].name == name) return false;
+      const char* value = a.value();
+      size_t plainLength = std::strcspn(value, "&<");
+      std::string_view kept;
+      if (value[plainLength] == '\0') {
+        kept = Keep(value, plainLength);
+      } else {
+        std::string decoded;
+        if (!ZEMDecodeXmlReferences(value, ZEMXmlTextKind::AttributeValue, decoded)) return false;
+        kept = {_Store.KeepText(decoded), decoded.size()};
+      }
+      new (records + i) ZEMLightXmlAttributeRecord{name, kept.data(), static_cast<uint32_t>(kept.size()), nullptr};
+    }
+    element._Attributes = records;
+    element._AttributeCount = count;
+    return true;
   }
-  return names.size() < 2 || !HasDuplicateNames(names);
-}
 
-// Builds our tree from pugixml's, depth first with an explicit stack; null
-// when a text or an attribute turns out not to be well-formed.
-std::unique_ptr<ZEMLightXmlElement> Convert(const pugi::xml_node& documentElement) {
-  auto root = std::make_unique<ZEMLightXmlElement>();
-  std::vector<std::pair<pugi::xml_node, ZEMLightXmlElement*>> pending{{documentElement, root.get()}};
-  while (!pending.empty()) {
-    auto [node, element] = pending.back();
-    pending.pop_back();
-    if (!Fill(*element, node)) return nullptr;
-    for (pugi::xml_node child = node.first_child(); child; child = child.next_sibling())
-      if (child.type() == pugi::node_element)
-        pending.emplace_back(child, element->AppendChild(new ZEMLightXmlElement));
+  bool Fill(ZEMLightXmlTreeElement& element, const pugi::xml_node& node) {
+    const char* tag = node.name();
+    if (!_LastTag || std::strcmp(_LastTag->text.ConvertToChar(), tag) != 0) _LastTag = _Store.Name(tag);
+    element._Tag = _LastTag;
+    return FillText(element, node) && FillAttributes(element, node);
   }
-  return root;
-}
+
+  ZEMLightXmlTreeStore& _Store;
+  size_t _DepthLimit;
+  const ZEMLightXmlName* _LastTag = nullptr;
+};
+
+namespace {
 
 bool IsBlankOnly(const char* text) {
   for (; *text; ++text)
@@ -96,28 +168,68 @@ bool IsSingleDocument(const pugi::xml_document& document, pugi::xml_node& docume
   return elements == 1;
 }
 
-HRESULT Malformed(std::string* error, std::string description) {
+HRESULT Failed(HRESULT status, std::string* error, std::string description) {
   if (error) *error = std::move(description);
-  return ZEM_E_XML_MALFORMED;
+  return status;
 }
 
 }  // namespace
 
+HRESULT ZEMLightXmlParseOwned(unsigned char* bytes, size_t size, ZEMLightXmlElementItf*& root,
+                              const ZEMLightXmlParseOptions& options, std::string* error) {
+  root = nullptr;
+  // The store owns the bytes from here on, whatever happens.
+  auto store = std::make_unique<ZEMLightXmlTreeStore>();
+  store->AdoptBytes(bytes, bytes ? size + 1 : 0);
+  if (!bytes) return Failed(ZEM_E_XML_MALFORMED, error, "no text");
+  if (size >= 0xFFFFFFFFull) return Failed(ZEM_E_XML_MALFORMED, error, "text too large");
+  bytes[size] = 0;
+  try {
+    std::unique_ptr<ZEMLightXmlTreeRoot> tree;
+    {
+      pugi::xml_document document;
+      // References are decoded by us, strictly: pugixml keeps unknown ones as
+      // text. The terminating zero is part of what pugixml reads, as when it
+      // copies a text itself.
+      const unsigned parseOptions = pugi::parse_cdata | pugi::parse_wconv_attribute | pugi::parse_eol |
+                                    pugi::parse_ws_pcdata_single | pugi::parse_fragment;
+      pugi::xml_parse_result result = document.load_buffer_inplace(bytes, size + 1, parseOptions, pugi::encoding_auto);
+      if (!result)
+        return Failed(ZEM_E_XML_MALFORMED, error,
+                      std::string(result.description()) + " at offset " + std::to_string(result.offset));
+      pugi::xml_node documentElement;
+      if (!IsSingleDocument(document, documentElement))
+        return Failed(ZEM_E_XML_MALFORMED, error, "not a single document element");
+      ZEMLightXmlTreeStore& kept = *store;
+      tree = std::make_unique<ZEMLightXmlTreeRoot>(std::move(store), nullptr);
+      switch (ZEMLightXmlTreeBuilder(kept, options.depthLimit).Build(documentElement, *tree)) {
+        case ZEMLightXmlTreeBuilder::Outcome::Built:
+          break;
+        case ZEMLightXmlTreeBuilder::Outcome::Malformed:
+          return Failed(ZEM_E_XML_MALFORMED, error, "bad reference, stray '<' or repeated attribute");
+        case ZEMLightXmlTreeBuilder::Outcome::TooDeep:
+          return Failed(ZEM_E_XML_TOO_DEEP, error,
+                        "elements nested deeper than the limit of " + std::to_string(options.depthLimit));
+      }
+      // pugixml's tree goes here; ours points into the bytes, which stay.
+    }
+    root = tree.release();
+    return S_OK;
+  } catch (const std::bad_alloc&) {
+    return Failed(E_OUTOFMEMORY, error, "out of memory");
+  }
+}
+
 HRESULT ZEMLightXmlParse(const void* data, size_t size, ZEMLightXmlElementItf*& root, std::string* error) {
+  return ZEMLightXmlParse(data, size, root, ZEMLightXmlParseOptions{}, error);
+}
+
+HRESULT ZEMLightXmlParse(const void* data, size_t size, ZEMLightXmlElementItf*& root,
+                         const ZEMLightXmlParseOptions& options, std::string* error) {
   root = nullptr;
   if (!data && size) return E_INVALIDARG;
-  pugi::xml_document document;
-  // References are decoded by us, strictly: pugixml keeps unknown ones as text.
-  const unsigned options = pugi::parse_cdata | pugi::parse_wconv_attribute | pugi::parse_eol |
-                           pugi::parse_ws_pcdata_single | pugi::parse_fragment;
-  pugi::xml_parse_result result = document.load_buffer(data ? data : "", size, options, pugi::encoding_auto);
-  if (!result)
-    return Malformed(error, std::string(result.description()) + " at offset " + std::to_string(result.offset));
-  pugi::xml_node documentElement;
-  if (!IsSingleDocument(document, documentElement))
-    return Malformed(error, "not a single document element");
-  std::unique_ptr<ZEMLightXmlElement> tree = Convert(documentElement);
-  if (!tree) return Malformed(error, "bad reference, stray '<' or repeated attribute");
-  root = tree.release();
-  return S_OK;
+  auto* bytes = static_cast<unsigned char*>(std::malloc(size + 1));
+  if (!bytes) return E_OUTOFMEMORY;
+  if (size) std::memcpy(bytes, data, size);
+  return ZEMLightXmlParseOwned(bytes, size, root, options, error);
 }
