@@ -27,7 +27,7 @@ class ZEMLightXmlTreeBuilder {
   enum class Outcome { Built, Malformed, TooDeep };
 
   Outcome Build(const pugi::xml_node& documentElement, ZEMLightXmlTreeElement& root) {
-    if (!Fill(root, documentElement)) return Outcome::Malformed;
+    root._Tag = _Store.Name(documentElement.name());
     struct Pending {
       pugi::xml_node node;
       ZEMLightXmlTreeElement* element;
@@ -38,16 +38,26 @@ class ZEMLightXmlTreeBuilder {
     while (!pending.empty()) {
       Pending current = pending.back();
       pending.pop_back();
+      if (!FillAttributes(*current.element, current.node)) return Outcome::Malformed;
+      // One pass over the children finds both the elements and the text.
       children.clear();
-      for (pugi::xml_node child = current.node.first_child(); child; child = child.next_sibling())
-        if (child.type() == pugi::node_element) children.push_back(child);
+      _Pieces.clear();
+      // A text that comes first is the element's value in pugixml's tree.
+      if (const char* first = current.node.value(); *first) _Pieces.push_back({first, false});
+      for (pugi::xml_node child = current.node.first_child(); child; child = child.next_sibling()) {
+        pugi::xml_node_type type = child.type();
+        if (type == pugi::node_element) {
+          children.push_back(child);
+        } else if (type == pugi::node_pcdata || type == pugi::node_cdata) {
+          const char* value = child.value();
+          if (*value) _Pieces.push_back({value, type == pugi::node_cdata});
+        }
+      }
+      if (!_Pieces.empty() && !FillText(*current.element)) return Outcome::Malformed;
       if (children.empty()) continue;
       if (_DepthLimit && current.depth >= _DepthLimit) return Outcome::TooDeep;
       ZEMLightXmlTreeElement* block = _Store.ElementBlock(children.size());
-      for (size_t i = 0; i < children.size(); ++i) {
-        new (block + i) ZEMLightXmlTreeElement(nullptr);
-        if (!Fill(block[i], children[i])) return Outcome::Malformed;
-      }
+      for (size_t i = 0; i < children.size(); ++i) new (block + i) ZEMLightXmlTreeElement(_Store.Name(children[i].name()));
       current.element->_Children = block;
       current.element->_ChildCount = static_cast<uint32_t>(children.size());
       // Pushed last first, so that blocks are made in document order.
@@ -57,6 +67,11 @@ class ZEMLightXmlTreeBuilder {
   }
 
  private:
+  struct Piece {
+    const char* text;
+    bool cdata;
+  };
+
   // A text kept where it lies when it is part of the document's bytes and
   // needs no decoding, else copied into the store.
   std::string_view Keep(const char* text, size_t length) {
@@ -66,37 +81,23 @@ class ZEMLightXmlTreeBuilder {
 
   // The element's own text and CDATA pieces: one piece without references
   // is used where it lies, anything else is decoded into the store.
-  bool FillText(ZEMLightXmlTreeElement& element, const pugi::xml_node& node) {
-    const char* single = nullptr;
-    size_t singleLength = 0;
-    int pieces = 0;
-    bool plain = true;
-    for (pugi::xml_node child = node.first_child(); child; child = child.next_sibling()) {
-      pugi::xml_node_type type = child.type();
-      if (type != pugi::node_pcdata && type != pugi::node_cdata) continue;
-      const char* value = child.value();
-      size_t length = std::strlen(value);
-      if (length == 0) continue;
-      if (type == pugi::node_pcdata && std::memchr(value, '&', length)) plain = false;
-      single = value;
-      singleLength = length;
-      ++pieces;
-    }
-    if (pieces == 0) return true;
-    if (pieces == 1 && plain) {
-      std::string_view kept = Keep(single, singleLength);
-      element._Text = kept.data();
-      element._TextLength = static_cast<uint32_t>(kept.size());
-      return true;
+  bool FillText(ZEMLightXmlTreeElement& element) {
+    if (_Pieces.size() == 1) {
+      const Piece& piece = _Pieces.front();
+      size_t length = piece.cdata ? std::strlen(piece.text) : std::strcspn(piece.text, "&");
+      if (piece.text[length] == '\0') {
+        std::string_view kept = Keep(piece.text, length);
+        element._Text = kept.data();
+        element._TextLength = static_cast<uint32_t>(kept.size());
+        return true;
+      }
     }
     std::string text;
-    for (pugi::xml_node child = node.first_child(); child; child = child.next_sibling()) {
-      if (child.type() == pugi::node_cdata) {
-        text += child.value();
-      } else if (child.type() == pugi::node_pcdata &&
-                 !ZEMDecodeXmlReferences(child.value(), ZEMXmlTextKind::CharacterData, text)) {
+    for (const Piece& piece : _Pieces) {
+      if (piece.cdata)
+        text += piece.text;
+      else if (!ZEMDecodeXmlReferences(piece.text, ZEMXmlTextKind::CharacterData, text))
         return false;
-      }
     }
     if (!text.empty()) {
       element._Text = _Store.KeepText(text);
@@ -133,16 +134,9 @@ class ZEMLightXmlTreeBuilder {
     return true;
   }
 
-  bool Fill(ZEMLightXmlTreeElement& element, const pugi::xml_node& node) {
-    const char* tag = node.name();
-    if (!_LastTag || std::strcmp(_LastTag->text.ConvertToChar(), tag) != 0) _LastTag = _Store.Name(tag);
-    element._Tag = _LastTag;
-    return FillText(element, node) && FillAttributes(element, node);
-  }
-
   ZEMLightXmlTreeStore& _Store;
   size_t _DepthLimit;
-  const ZEMLightXmlName* _LastTag = nullptr;
+  std::vector<Piece> _Pieces;
 };
 
 namespace {
@@ -190,9 +184,10 @@ HRESULT ZEMLightXmlParseOwned(unsigned char* bytes, size_t size, ZEMLightXmlElem
       pugi::xml_document document;
       // References are decoded by us, strictly: pugixml keeps unknown ones as
       // text. The terminating zero is part of what pugixml reads, as when it
-      // copies a text itself.
+      // copies a text itself. A text that is an element's first content is
+      // kept as the element's value rather than as a node of its own.
       const unsigned parseOptions = pugi::parse_cdata | pugi::parse_wconv_attribute | pugi::parse_eol |
-                                    pugi::parse_ws_pcdata_single | pugi::parse_fragment;
+                                    pugi::parse_ws_pcdata_single | pugi::parse_fragment | pugi::parse_embed_pcdata;
       pugi::xml_parse_result result = document.load_buffer_inplace(bytes, size + 1, parseOptions, pugi::encoding_auto);
       if (!result)
         return Failed(ZEM_E_XML_MALFORMED, error,

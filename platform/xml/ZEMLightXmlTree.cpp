@@ -1,5 +1,6 @@
 #include "ZEMLightXmlTree.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -7,7 +8,12 @@
 
 namespace {
 
-constexpr size_t kChunkBytes = size_t(1) << 20;
+// Chunks grow from 64 KiB to 4 MiB, so that a small tree stays small and a
+// large one is a few big chunks.
+constexpr size_t kFirstChunkBytes = size_t(64) << 10;
+constexpr size_t kLargestChunkBytes = size_t(4) << 20;
+
+void* AllocateChunk(size_t bytes) { return std::malloc(bytes); }
 
 ZEMXmlPosition ToPosition(size_t index) { return reinterpret_cast<ZEMXmlPosition>(static_cast<uintptr_t>(index + 1)); }
 size_t FromPosition(ZEMXmlPosition position) { return static_cast<size_t>(reinterpret_cast<uintptr_t>(position)) - 1; }
@@ -30,18 +36,20 @@ ZEMLightXmlTreeStore::~ZEMLightXmlTreeStore() {
 void* ZEMLightXmlTreeStore::Allocate(size_t bytes, size_t alignment) {
   size_t skip = (alignment - reinterpret_cast<uintptr_t>(_Free) % alignment) % alignment;
   if (!_Free || skip + bytes > _Room) {
-    if (bytes > kChunkBytes / 4) {
+    if (bytes > kLargestChunkBytes / 4) {
       // A large block gets a chunk of its own, so the current one keeps its room.
-      void* own = std::malloc(bytes);
+      void* own = AllocateChunk(bytes);
       if (!own) throw std::bad_alloc();
       _Chunks.push_back(own);
       return own;
     }
-    void* chunk = std::malloc(kChunkBytes);
+    _ChunkBytes = _ChunkBytes ? std::min(_ChunkBytes * 2, kLargestChunkBytes) : kFirstChunkBytes;
+    while (_ChunkBytes < bytes) _ChunkBytes *= 2;
+    void* chunk = AllocateChunk(_ChunkBytes);
     if (!chunk) throw std::bad_alloc();
     _Chunks.push_back(chunk);
     _Free = static_cast<unsigned char*>(chunk);
-    _Room = kChunkBytes;
+    _Room = _ChunkBytes;
     skip = 0;
   }
   void* block = _Free + skip;
@@ -67,7 +75,17 @@ const char* ZEMLightXmlTreeStore::KeepText(std::string_view text) {
   return kept;
 }
 
-const ZEMLightXmlName* ZEMLightXmlTreeStore::Name(std::string_view name) {
+const ZEMLightXmlName* ZEMLightXmlTreeStore::Name(const char* name) {
+  // Length and hash in one pass over the bytes.
+  uint32_t hash = 2166136261u;
+  const char* end = name;
+  for (; *end; ++end) hash = (hash ^ static_cast<unsigned char>(*end)) * 16777619u;
+  return Name({name, static_cast<size_t>(end - name)}, hash);
+}
+
+const ZEMLightXmlName* ZEMLightXmlTreeStore::Name(std::string_view name) { return Name(name, HashName(name)); }
+
+const ZEMLightXmlName* ZEMLightXmlTreeStore::Name(std::string_view name, size_t hash) {
   if (_NameCount * 2 >= _NameTable.size()) {
     std::vector<const ZEMLightXmlName*> grown(_NameTable.empty() ? 64 : _NameTable.size() * 2, nullptr);
     for (const ZEMLightXmlName* entry : _NameTable) {
@@ -78,7 +96,7 @@ const ZEMLightXmlName* ZEMLightXmlTreeStore::Name(std::string_view name) {
     }
     _NameTable.swap(grown);
   }
-  size_t slot = HashName(name) & (_NameTable.size() - 1);
+  size_t slot = hash & (_NameTable.size() - 1);
   for (; _NameTable[slot]; slot = (slot + 1) & (_NameTable.size() - 1))
     if (_NameTable[slot]->text.Utf8() == name) return _NameTable[slot];
   const ZEMLightXmlName* entry = &_Names.emplace_back(ZEMLightXmlName{ZEMUnicodeString(name), this});

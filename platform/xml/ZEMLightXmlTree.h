@@ -86,18 +86,21 @@ class ZEMLightXmlTreeStore {
   // A copy of text kept for the life of the tree.
   const char* KeepText(std::string_view text);
   const ZEMLightXmlName* Name(std::string_view name);
+  const ZEMLightXmlName* Name(const char* name);
   const ZEMUnicodeString& MakeString(const char* text, size_t length) {
     return _Strings.emplace_back(text, length);
   }
 
  private:
   void* Allocate(size_t bytes, size_t alignment);
+  const ZEMLightXmlName* Name(std::string_view name, size_t hash);
 
   unsigned char* _Bytes = nullptr;
   size_t _ByteCount = 0;
   std::vector<void*> _Chunks;
   unsigned char* _Free = nullptr;
   size_t _Room = 0;
+  size_t _ChunkBytes = 0;
   std::deque<ZEMLightXmlName> _Names;
   std::vector<const ZEMLightXmlName*> _NameTable;  // open addressing by hash
   size_t _NameCount = 0;
