@@ -204,7 +204,7 @@ HRESULT ZEMLightXmlParseOwned(unsigned char* bytes, size_t size, ZEMLightXmlElem
           return Failed(ZEM_E_XML_MALFORMED, error, "bad reference, stray '<' or repeated attribute");
         case ZEMLightXmlTreeBuilder::Outcome::TooDeep:
           return Failed(ZEM_E_XML_TOO_DEEP, error,
-                        "elements nested deeper than the limit of " + std::to_string(options.depthLimit));
+                        "elements nested deeper than the depth limit of " + std::to_string(options.depthLimit));
       }
       // pugixml's tree goes here; ours points into the bytes, which stay.
     }
