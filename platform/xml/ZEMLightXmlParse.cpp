@@ -206,7 +206,9 @@ HRESULT ZEMLightXmlParseOwned(unsigned char* bytes, size_t size, ZEMLightXmlElem
           return Failed(ZEM_E_XML_TOO_DEEP, error,
                         "elements nested deeper than the depth limit of " + std::to_string(options.depthLimit));
       }
-      // pugixml's tree goes here; ours points into the bytes, which stay.
+      // pugixml's tree goes here; ours points into the bytes, which stay,
+      // unless the text was converted and every string copied.
+      if (result.encoding != pugi::encoding_utf8) kept.DropBytes();
     }
     root = tree.release();
     return S_OK;

@@ -33,6 +33,12 @@ ZEMLightXmlTreeStore::~ZEMLightXmlTreeStore() {
   std::free(_Bytes);
 }
 
+void ZEMLightXmlTreeStore::DropBytes() {
+  std::free(_Bytes);
+  _Bytes = nullptr;
+  _ByteCount = 0;
+}
+
 void* ZEMLightXmlTreeStore::Allocate(size_t bytes, size_t alignment) {
   size_t skip = (alignment - reinterpret_cast<uintptr_t>(_Free) % alignment) % alignment;
   if (!_Free || skip + bytes > _Room) {

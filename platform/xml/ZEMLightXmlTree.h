@@ -76,6 +76,9 @@ class ZEMLightXmlTreeStore {
     _Bytes = bytes;
     _ByteCount = size;
   }
+  // Frees the bytes early when no text points into them (a document that
+  // was converted to UTF-8 lies in pugixml's own buffer and was copied).
+  void DropBytes();
   bool HoldsText(const char* text) const {
     auto* p = reinterpret_cast<const unsigned char*>(text);
     return _Bytes && p >= _Bytes && p < _Bytes + _ByteCount;
