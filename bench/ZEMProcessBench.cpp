@@ -103,14 +103,19 @@ int Open(const char* path) {
   return FAILED(status) ? Fail("InitParsing failed") : 0;
 }
 
-// What a host does once per placed instance: its identifier, the reference
-// it places and its matrix.
-bool Walk(ZEMKovexParser& parser, std::vector<ZEMLightXmlElementItf*>& instances, double& referenceSeconds,
-          double& matrixSeconds) {
+// What a host does once per placed instance: its identifier
+// (GetEntityLocalID), the reference it places (GetReference3DFromInstance3D)
+// and its matrix (GetInstanceMatrix), after listing the root's instances.
+struct WalkTimes {
+  double id = 0, reference = 0, matrix = 0;
+};
+
+bool Walk(ZEMKovexParser& parser, std::vector<ZEMLightXmlElementItf*>& instances, WalkTimes& times) {
   ZEMRawCollPV elements;
   if (FAILED(parser.GetInstancesFromReference3D(1, &elements))) return false;
   instances.clear();
   std::vector<int> ids;
+  auto start = std::chrono::steady_clock::now();
   for (int i = 1; i <= elements.Size(); ++i) {
     auto* element = static_cast<ZEMLightXmlElementItf*>(elements[i]);
     int id = -1;
@@ -118,12 +123,13 @@ bool Walk(ZEMKovexParser& parser, std::vector<ZEMLightXmlElementItf*>& instances
     instances.push_back(element);
     ids.push_back(id);
   }
-  auto start = std::chrono::steady_clock::now();
+  times.id = Seconds(start);
+  start = std::chrono::steady_clock::now();
   for (int id : ids) {
     ZEMLightXmlElementItf* reference = nullptr;
     if (parser.GetReference3DFromInstance3D(id, &reference) != S_OK || !reference) return false;
   }
-  referenceSeconds = Seconds(start);
+  times.reference = Seconds(start);
   start = std::chrono::steady_clock::now();
   for (ZEMLightXmlElementItf* instance : instances) {
     double* matrix = nullptr;
@@ -131,7 +137,7 @@ bool Walk(ZEMKovexParser& parser, std::vector<ZEMLightXmlElementItf*>& instances
     delete[] matrix;
     if (status != S_OK) return false;
   }
-  matrixSeconds = Seconds(start);
+  times.matrix = Seconds(start);
   return true;
 }
 
@@ -142,22 +148,24 @@ int OpenAndWalk(const char* path) {
   const double open = Seconds(start);
   start = std::chrono::steady_clock::now();
   std::vector<ZEMLightXmlElementItf*> instances;
-  double reference = 0, matrix = 0;
-  if (!Walk(*parser, instances, reference, matrix)) return Fail("walk failed");
+  WalkTimes first;
+  if (!Walk(*parser, instances, first)) return Fail("walk failed");
   const double walk = Seconds(start);
   // Per-call costs from repeated walks, about a second's worth at small sizes.
   const size_t n = instances.size();
   int rounds = 1;
   while (rounds * n < 2000000) rounds *= 2;
-  double referenceTotal = 0, matrixTotal = 0;
+  WalkTimes total;
   for (int r = 0; r < rounds; ++r) {
-    double a = 0, b = 0;
-    Walk(*parser, instances, a, b);
-    referenceTotal += a;
-    matrixTotal += b;
+    WalkTimes round;
+    Walk(*parser, instances, round);
+    total.id += round.id;
+    total.reference += round.reference;
+    total.matrix += round.matrix;
   }
-  std::printf("open_s %.6f walk_s %.6f reference_ns %.1f matrix_ns %.1f\n", open, walk,
-              referenceTotal / (double(rounds) * double(n)) * 1e9, matrixTotal / (double(rounds) * double(n)) * 1e9);
+  const double calls = double(rounds) * double(n);
+  std::printf("open_s %.6f walk_s %.6f reference_ns %.1f matrix_ns %.1f id_ns %.1f\n", open, walk,
+              total.reference / calls * 1e9, total.matrix / calls * 1e9, total.id / calls * 1e9);
   parser->Release();
   return 0;
 }

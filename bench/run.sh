@@ -38,8 +38,8 @@ run() {
   echo "$(printf '%s\n' "${times[@]}" | median) $(printf '%s\n' "${mems[@]}" | median)"
 }
 
-printf '| N | floor s | floor MB | tree s | tree MB | tree/floor time | tree/floor memory | open s | open MB | open/floor time | open/floor memory | read libzip s | read libdeflate s | walk/open | GetReference3DFromInstance3D ns | GetInstanceMatrix ns |\n'
-printf '|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|\n'
+printf '| N | floor s | floor MB | tree s | tree MB | tree/floor time | tree/floor memory | open s | open MB | open/floor time | open/floor memory | read libzip s | read libdeflate s | walk/open | GetEntityLocalID ns | GetReference3DFromInstance3D ns | GetInstanceMatrix ns |\n'
+printf '|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|\n'
 for n in "${sizes[@]}"; do
   archive=$work/synthetic-$n.kovex
   "$bench" generate "$n" "$archive"
@@ -49,15 +49,15 @@ for n in "${sizes[@]}"; do
   read -r zip_t _ < <(run read-libzip "$archive")
   read -r deflate_t _ < <(run read-libdeflate "$archive")
   # In-process walk figures: medians over the runs.
-  walks=() refs=() mats=()
+  walks=() refs=() mats=() ids=()
   for ((i = 0; i < runs; i++)); do
-    read -r _ o _ w _ r _ m < <(taskset -c "$cpus" "$bench" walk "$archive")
-    walks+=("$(awk -v w="$w" -v o="$o" 'BEGIN {printf "%.3f", w / o}')"); refs+=("$r"); mats+=("$m")
+    read -r _ o _ w _ r _ m _ d < <(taskset -c "$cpus" "$bench" walk "$archive")
+    walks+=("$(awk -v w="$w" -v o="$o" 'BEGIN {printf "%.3f", w / o}')"); refs+=("$r"); mats+=("$m"); ids+=("$d")
   done
   awk -v n="$n" -v ft="$floor_t" -v fm="$floor_m" -v tt="$tree_t" -v tm="$tree_m" -v ot="$open_t" -v om="$open_m" -v zt="$zip_t" -v dt="$deflate_t" \
       -v w="$(printf '%s\n' "${walks[@]}" | median)" -v r="$(printf '%s\n' "${refs[@]}" | median)" \
-      -v m="$(printf '%s\n' "${mats[@]}" | median)" 'BEGIN {
-    printf "| %d | %.3f | %.0f | %.3f | %.0f | %.2f | %.2f | %.3f | %.0f | %.2f | %.2f | %.3f | %.3f | %.2f | %.0f | %.0f |\n",
-      n, ft, fm / 1024, tt, tm / 1024, tt / ft, tm / fm, ot, om / 1024, ot / ft, om / fm, zt, dt, w, r, m }'
+      -v m="$(printf '%s\n' "${mats[@]}" | median)" -v d="$(printf '%s\n' "${ids[@]}" | median)" 'BEGIN {
+    printf "| %d | %.3f | %.0f | %.3f | %.0f | %.2f | %.2f | %.3f | %.0f | %.2f | %.2f | %.3f | %.3f | %.2f | %.0f | %.0f | %.0f |\n",
+      n, ft, fm / 1024, tt, tm / 1024, tt / ft, tm / fm, ot, om / 1024, ot / ft, om / fm, zt, dt, w, d, r, m }'
   rm -f "$archive"
 done
