@@ -284,3 +284,17 @@ TEST(ZEMLightXml, CopyIntoAParsedElement) {
   EXPECT_EQ(tree->CopyFrom(nullptr), -1);
   EXPECT_EQ(tree->CopyFrom(tree.get()), -1);
 }
+
+// An element with thousands of attributes is read, and a repeated one among them still refused.
+TEST(ZEMLightXml, ManyAttributes) {
+  std::string text = "<r";
+  for (int i = 0; i < 5000; ++i) text += " a" + std::to_string(i) + "='" + std::to_string(i) + "'";
+  auto root = ZEMParseTestXml(text + "/>");
+  ASSERT_TRUE(root);
+  EXPECT_EQ(AttributeNames(*root).size(), 5000u);
+  EXPECT_EQ(root->GetAttributeValue("a4999"), "4999");
+  ZEMLightXmlElementItf* none = nullptr;
+  const std::string repeated = text + " a2500='x'/>";
+  EXPECT_EQ(ZEMLightXmlParse(repeated.data(), repeated.size(), none), ZEM_E_XML_MALFORMED);
+  EXPECT_EQ(none, nullptr);
+}

@@ -1,5 +1,6 @@
 #include <pugixml.hpp>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -114,9 +115,11 @@ class ZEMLightXmlTreeBuilder {
     uint32_t i = 0;
     for (pugi::xml_attribute a = node.first_attribute(); a; a = a.next_attribute(), ++i) {
       const ZEMLightXmlName* name = _Store.Name(a.name());
-      // Names are one object each, so a repeated attribute is a repeated pointer.
-      for (uint32_t j = 0; j < i; ++j)
-        if (records[j].name == name) return false;
+      // Names are one object each, so a repeated attribute is a repeated
+      // pointer: compared pairwise among a few, sorted among many.
+      if (count <= kFewAttributes)
+        for (uint32_t j = 0; j < i; ++j)
+          if (records[j].name == name) return false;
       const char* value = a.value();
       size_t plainLength = std::strcspn(value, "&<");
       std::string_view kept;
@@ -129,6 +132,12 @@ class ZEMLightXmlTreeBuilder {
       }
       new (records + i) ZEMLightXmlAttributeRecord{name, kept.data(), static_cast<uint32_t>(kept.size()), nullptr};
     }
+    if (count > kFewAttributes) {
+      _Names.clear();
+      for (uint32_t j = 0; j < count; ++j) _Names.push_back(records[j].name);
+      std::sort(_Names.begin(), _Names.end());
+      if (std::adjacent_find(_Names.begin(), _Names.end()) != _Names.end()) return false;
+    }
     element._Attributes = records;
     element._AttributeCount = count;
     return true;
@@ -136,7 +145,9 @@ class ZEMLightXmlTreeBuilder {
 
   ZEMLightXmlTreeStore& _Store;
   size_t _DepthLimit;
+  static constexpr uint32_t kFewAttributes = 16;
   std::vector<Piece> _Pieces;
+  std::vector<const ZEMLightXmlName*> _Names;
 };
 
 namespace {
