@@ -58,7 +58,7 @@ class ZEMLightXmlTreeBuilder {
       if (children.empty()) continue;
       if (_DepthLimit && current.depth >= _DepthLimit) return Outcome::TooDeep;
       ZEMLightXmlTreeElement* block = _Store.ElementBlock(children.size());
-      for (size_t i = 0; i < children.size(); ++i) new (block + i) ZEMLightXmlTreeElement(_Store.Name(children[i].name()));
+      for (size_t i = 0; i < children.size(); ++i) new (block + i) ZEMLightXmlTreeElement(NameAt(_TagCache, i, children[i].name()));
       current.element->_Children = block;
       current.element->_ChildCount = static_cast<uint32_t>(children.size());
       // Pushed last first, so that blocks are made in document order.
@@ -68,6 +68,19 @@ class ZEMLightXmlTreeBuilder {
   }
 
  private:
+  // Documents repeat their shapes: the n-th child (or attribute) mostly has
+  // the name the n-th had last time, which is checked before the name table.
+  static constexpr size_t kCachedPlaces = 8;
+  using NameCache = const ZEMLightXmlName* [kCachedPlaces];
+  const ZEMLightXmlName* NameAt(NameCache& cache, size_t place, const char* name) {
+    const ZEMLightXmlName*& cached = cache[place < kCachedPlaces ? place : kCachedPlaces - 1];
+    if (cached) {
+      const std::string& text = cached->text.Utf8();
+      if (std::strncmp(text.data(), name, text.size()) == 0 && name[text.size()] == '\0') return cached;
+    }
+    return cached = _Store.Name(name);
+  }
+
   struct Piece {
     const char* text;
     bool cdata;
@@ -114,7 +127,7 @@ class ZEMLightXmlTreeBuilder {
     ZEMLightXmlAttributeRecord* records = _Store.AttributeBlock(count);
     uint32_t i = 0;
     for (pugi::xml_attribute a = node.first_attribute(); a; a = a.next_attribute(), ++i) {
-      const ZEMLightXmlName* name = _Store.Name(a.name());
+      const ZEMLightXmlName* name = NameAt(_AttributeNameCache, i, a.name());
       // Names are one object each, so a repeated attribute is a repeated
       // pointer: compared pairwise among a few, sorted among many.
       if (count <= kFewAttributes)
@@ -148,6 +161,8 @@ class ZEMLightXmlTreeBuilder {
   static constexpr uint32_t kFewAttributes = 16;
   std::vector<Piece> _Pieces;
   std::vector<const ZEMLightXmlName*> _Names;
+  NameCache _TagCache = {};
+  NameCache _AttributeNameCache = {};
 };
 
 namespace {
