@@ -152,6 +152,11 @@ HRESULT ZEMKovexImportManager::InflateWhole(zip_stat_t& stat, unsigned char*& by
   return bytes ? S_OK : E_OUTOFMEMORY;
 }
 
+// The limit that decided a size refusal, in words.
+const char* ZEMKovexImportManager::LimitName(uint64_t limit) const {
+  return limit == _EntrySizeLimit ? "entry size limit" : "root document size limit";
+}
+
 HRESULT ZEMKovexImportManager::ReadArchiveEntry(int64_t index, uint64_t limit, unsigned char*& bytes, size_t& length) {
   zip_stat_t stat;
   zip_stat_init(&stat);
@@ -159,7 +164,8 @@ HRESULT ZEMKovexImportManager::ReadArchiveEntry(int64_t index, uint64_t limit, u
   if (zip_stat_index(_Archive, static_cast<zip_uint64_t>(index), 0, &stat) != 0) return ZEM_E_ENTRY_UNREADABLE;
   bool sized = (stat.valid & ZIP_STAT_SIZE) != 0;
   if (sized && stat.size > limit) {
-    NoteLimit("entry " + Quoted(name) + " is larger than the size limit of " + std::to_string(limit) + " bytes");
+    NoteLimit("entry " + Quoted(name) + " is larger than the " + LimitName(limit) + " of " + std::to_string(limit) +
+              " bytes");
     return ZEM_E_ENTRY_UNREADABLE;
   }
   // Data can never inflate past its declared size (reading stops there), so
@@ -201,8 +207,8 @@ HRESULT ZEMKovexImportManager::ReadFile(const ZEMUnicodeString& path, uint64_t l
   if (path.IsEmpty() || ::stat(path.ConvertToChar(), &info) != 0 || !S_ISREG(info.st_mode))
     return ZEM_E_ENTRY_UNREADABLE;
   if (static_cast<uint64_t>(info.st_size) > limit) {
-    NoteLimit("file " + Quoted(path.ConvertToChar()) + " is larger than the size limit of " + std::to_string(limit) +
-              " bytes");
+    NoteLimit("file " + Quoted(path.ConvertToChar()) + " is larger than the " + LimitName(limit) + " of " +
+              std::to_string(limit) + " bytes");
     return ZEM_E_ENTRY_UNREADABLE;
   }
   std::FILE* file = std::fopen(path.ConvertToChar(), "rb");

@@ -61,6 +61,7 @@ class ZEMKovexImportManager : public ZEMIKovexImportManager {
   HRESULT ReadFile(const ZEMUnicodeString& path, uint64_t limit, unsigned char*& bytes, size_t& length);
   HRESULT ReadEntry(const ZEMUnicodeString& name, uint64_t limit, unsigned char*& bytes, size_t& length);
   HRESULT ReadXmlEntry(const ZEMUnicodeString& name, uint64_t limit, ZEMLightXmlElementItf*& root);
+  const char* LimitName(uint64_t limit) const;
   // Notes why the last read failed, for the failure detail.
   void NoteLimit(std::string detail) { _LimitDetail = std::move(detail); }
 
