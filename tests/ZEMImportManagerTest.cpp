@@ -365,6 +365,10 @@ TEST(ZEMImportManager, InflationRatioLimit) {
       delete root;
     } else {
       ExpectEmptyElementOnFailure(*manager, "spaces.xml", ZEM_E_ENTRY_UNREADABLE);
+      const std::string detail = manager->GetLastFailureDetail().Utf8();
+      const std::string start = "entry spaces.xml inflates past the ratio limit of " + std::to_string(c.ratio) + " (" +
+                                std::to_string(kSize + 7) + " bytes from ";
+      EXPECT_EQ(detail.substr(0, start.size()), start) << detail;
     }
     EXPECT_EQ(ReadBuffer(*manager, "numbers.xml", read), S_OK) << c.ratio << " " << c.floor;
     EXPECT_EQ(read, Numbers(kSize));
@@ -389,6 +393,8 @@ TEST(ZEMImportManager, RootDocumentSizeLimit) {
       ASSERT_EQ(manager->LoadArchive(path.c_str()), S_OK);
     }
     ASSERT_EQ(manager->GetRootXmlEntry(name.c_str(), root), ZEM_E_ENTRY_UNREADABLE) << name;
+    EXPECT_EQ(manager->GetLastFailureDetail().Utf8(),
+              name + " is 10 bytes, larger than the root document size limit of 9 bytes");
     ASSERT_NE(root, nullptr);
     EXPECT_TRUE(root->GetTag().IsEmpty());
     delete root;
@@ -425,6 +431,7 @@ TEST(ZEMImportManager, ElementDepthLimit) {
   EXPECT_EQ(manager->GetXmlEntry("1000.xml", root), S_OK);
   delete root;
   ExpectEmptyElementOnFailure(*manager, "1001.xml", ZEM_E_ENTRY_NOT_XML);
+  EXPECT_EQ(manager->GetLastFailureDetail().Utf8(), "1001.xml: elements nested deeper than the depth limit of 1000");
   EXPECT_EQ(manager->GetRootXmlEntry("1001.xml", root), ZEM_E_ENTRY_NOT_XML);
   delete root;
   manager->SetElementDepthLimit(0);
@@ -449,6 +456,7 @@ TEST(ZEMImportManager, DeflatedEntryWithWrongCrcReadsAsAbsent) {
   ASSERT_EQ(manager->LoadArchive(path.c_str()), S_OK);
   std::string read;
   EXPECT_EQ(ReadBuffer(*manager, "n.xml", read), ZEM_E_ENTRY_UNREADABLE);
+  EXPECT_EQ(manager->GetLastFailureDetail().Utf8(), "n.xml: CRC error");
   // Without the ratio limit the entry goes through libzip's own reading, which checks as well.
   manager->SetInflationRatioLimit(0, 0);
   EXPECT_EQ(ReadBuffer(*manager, "n.xml", read), ZEM_E_ENTRY_UNREADABLE);

@@ -222,16 +222,18 @@ TEST(ZEMLightXml, DepthLimit) {
   const std::string text = "<a><b><c/></b><d>t</d></a>";
   for (size_t limit : {size_t(0), size_t(3), size_t(4)}) {
     ZEMLightXmlElementItf* root = nullptr;
-    ASSERT_EQ(ZEMLightXmlParse(text.data(), text.size(), root, ZEMLightXmlParseOptions{limit}), S_OK) << limit;
+    ZEMLightXmlError error;
+    ASSERT_EQ(ZEMLightXmlParse(text.data(), text.size(), root, ZEMLightXmlParseOptions{limit}, error), S_OK) << limit;
     delete root;
   }
   for (size_t limit : {size_t(1), size_t(2)}) {
     ZEMLightXmlElementItf* root = reinterpret_cast<ZEMLightXmlElementItf*>(1);
-    std::string error;
-    EXPECT_EQ(ZEMLightXmlParse(text.data(), text.size(), root, ZEMLightXmlParseOptions{limit}, &error),
+    ZEMLightXmlError error;
+    EXPECT_EQ(ZEMLightXmlParse(text.data(), text.size(), root, ZEMLightXmlParseOptions{limit}, error),
               ZEM_E_XML_TOO_DEEP) << limit;
     EXPECT_EQ(root, nullptr);
-    EXPECT_NE(error.find("depth limit of " + std::to_string(limit)), std::string::npos) << error;
+    EXPECT_EQ(error.description, "elements nested deeper than the depth limit of " + std::to_string(limit));
+    EXPECT_FALSE(error.placed);
   }
 }
 
@@ -242,7 +244,8 @@ TEST(ZEMLightXml, ParsesATakenOverBlockInPlace) {
   auto* bytes = static_cast<unsigned char*>(std::malloc(text.size() + 1));
   std::memcpy(bytes, text.data(), text.size());
   ZEMLightXmlElementItf* root = nullptr;
-  ASSERT_EQ(ZEMLightXmlParseOwned(bytes, text.size(), root), S_OK);
+  ZEMLightXmlError error;
+  ASSERT_EQ(ZEMLightXmlParseOwned(bytes, text.size(), root, {}, error), S_OK);
   std::unique_ptr<ZEMLightXmlElementItf> owner(root);
   EXPECT_EQ(root->GetAttributeValue("a"), "x&y");
   EXPECT_EQ(root->GetAttributeValue("b"), "plain");
@@ -253,12 +256,19 @@ TEST(ZEMLightXml, ParsesATakenOverBlockInPlace) {
   EXPECT_EQ(&root->GetValue(), &root->GetValue());
   EXPECT_EQ(&Children(*root)[0]->GetTag(), &Children(*root)[0]->GetTag());
 
-  const std::string bad = "<r><a></r>";
+  // The text is changed as it is read: a failure gives its offset, not yet its line.
+  const std::string bad = "<r>\n<a\nb='1'></r>";
   bytes = static_cast<unsigned char*>(std::malloc(bad.size() + 1));
   std::memcpy(bytes, bad.data(), bad.size());
   ZEMLightXmlElementItf* none = nullptr;
-  EXPECT_EQ(ZEMLightXmlParseOwned(bytes, bad.size(), none), ZEM_E_XML_MALFORMED);
+  EXPECT_EQ(ZEMLightXmlParseOwned(bytes, bad.size(), none, {}, error), ZEM_E_XML_MALFORMED);
   EXPECT_EQ(none, nullptr);
+  EXPECT_TRUE(error.offsetKnown);
+  EXPECT_FALSE(error.placed);
+  // The copying form places it on the caller's text.
+  EXPECT_EQ(ZEMLightXmlParse(bad.data(), bad.size(), none, error), ZEM_E_XML_MALFORMED);
+  EXPECT_TRUE(error.placed);
+  EXPECT_EQ(error.line, 3u);
 }
 
 // An element of a parsed tree can be overwritten with a copy; elements handed out before stay valid.

@@ -214,6 +214,13 @@ TEST_F(OpenPathTest, RootDocumentPastItsSizeLimit) {
   const uint64_t saved = manager->GetRootDocumentSizeLimit();
   manager->SetRootDocumentSizeLimit(document.size() - 1);
   EXPECT_EQ(parser.InitParsing(ZEMUnicodeString(path)), 32);
+  ZEMUnicodeString detail;
+  EXPECT_EQ(parser.GetFailureDetail(detail), S_OK);
+  EXPECT_NE(detail.Utf8().find("doc.kovex is " + std::to_string(document.size()) +
+                               " bytes, larger than the root document size limit of " +
+                               std::to_string(document.size() - 1) + " bytes"),
+            std::string::npos)
+      << detail.Utf8();
   manager->SetRootDocumentSizeLimit(document.size());
   ZEMKovexParser second;
   EXPECT_EQ(second.InitParsing(ZEMUnicodeString(path)), S_OK);

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cerrno>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -72,11 +73,45 @@ bool ReadAll(GrowingBlock& block, uint64_t limit, size_t expected, Read read) {
   }
 }
 
-std::string Quoted(const char* name) { return std::string("\"") + (name ? name : "") + "\""; }
+// "NAME line L column C (byte B): what is wrong".
+std::string XmlErrorText(const ZEMUnicodeString& name, const ZEMLightXmlError& error) {
+  std::string text = name.Utf8();
+  if (error.placed)
+    text += " line " + std::to_string(error.line) + " column " + std::to_string(error.column) + " (byte " +
+            std::to_string(error.offset) + ")";
+  return text + ": " + error.description;
+}
+
+std::string LibzipText(int code) {
+  zip_error_t error;
+  zip_error_init_with_code(&error, code);
+  std::string text = zip_error_strerror(&error);
+  zip_error_fini(&error);
+  return text;
+}
+
+std::string LimitText(const std::string& what, uint64_t size, uint64_t limit, const char* limitName) {
+  return what + " is " + std::to_string(size) + " bytes, larger than the " + limitName + " of " +
+         std::to_string(limit) + " bytes";
+}
 
 struct InflaterDeleter {
   void operator()(libdeflate_decompressor* inflater) const { libdeflate_free_decompressor(inflater); }
 };
+
+// A name that stays inside the folder it is read from: relative, no "..", no empty or "." part.
+bool StaysInside(const std::string& name) {
+  if (name.empty() || name.front() == '/') return false;
+  size_t start = 0;
+  while (start <= name.size()) {
+    size_t end = name.find('/', start);
+    if (end == std::string::npos) end = name.size();
+    std::string part = name.substr(start, end - start);
+    if (part == "..") return false;
+    start = end + 1;
+  }
+  return true;
+}
 }  // namespace
 
 ZEMKovexImportManager::~ZEMKovexImportManager() { CloseArchive(); }
@@ -98,6 +133,11 @@ HRESULT ZEMKovexImportManager::QueryInterface(const ZEMIID& iid, void** object) 
   return ZEMBaseUnknown::QueryInterface(iid, object);
 }
 
+HRESULT ZEMKovexImportManager::Fail(HRESULT status, const std::string& detail) const {
+  _FailureDetail = ZEMUnicodeString(detail);
+  return status;
+}
+
 void ZEMKovexImportManager::CloseArchive() {
   if (_Archive) zip_discard(_Archive);
   _Archive = nullptr;
@@ -106,9 +146,11 @@ void ZEMKovexImportManager::CloseArchive() {
 
 HRESULT ZEMKovexImportManager::LoadArchive(const ZEMUnicodeString& path) {
   CloseArchive();
+  _DocumentFolder = ZEMUnicodeString();
+  _FailureDetail = ZEMUnicodeString();
   int error = 0;
   zip* archive = zip_open(path.ConvertToChar(), ZIP_RDONLY | ZIP_CHECKCONS, &error);
-  if (!archive) return ZEM_E_NOT_AN_ARCHIVE;
+  if (!archive) return Fail(ZEM_E_NOT_AN_ARCHIVE, path.Utf8() + ": " + LibzipText(error));
   _Archive = archive;
   _ArchivePath = path;
   return S_OK;
@@ -120,72 +162,82 @@ void ZEMKovexImportManager::SetRootDocumentSizeLimit(uint64_t bytes) {
   _RootDocumentSizeLimit = std::min(bytes, kLargestLimit);
 }
 
-// A deflated entry whose sizes and CRC are known is read raw and inflated in
-// one call by libdeflate, then checked against its CRC. The output block is
-// sized from the declared size, which the ratio limit has bounded by the
-// compressed bytes actually read.
-HRESULT ZEMKovexImportManager::InflateWhole(zip_stat_t& stat, unsigned char*& bytes, size_t& length) {
-  zip_file_t* file = zip_fopen_index(_Archive, stat.index, ZIP_FL_COMPRESSED);
-  if (!file) return ZEM_E_ENTRY_UNREADABLE;
-  GrowingBlock compressed;
-  bool complete = ReadAll(compressed, stat.comp_size, static_cast<size_t>(stat.comp_size),
-                          [file](unsigned char* to, size_t room) { return static_cast<int64_t>(zip_fread(file, to, room)); });
-  zip_fclose(file);
-  if (!complete || compressed.Size() != stat.comp_size) return ZEM_E_ENTRY_UNREADABLE;
-  std::unique_ptr<libdeflate_decompressor, InflaterDeleter> inflater(libdeflate_alloc_decompressor());
-  if (!inflater) return E_OUTOFMEMORY;
-  const size_t size = static_cast<size_t>(stat.size);
-  GrowingBlock inflated;
-  if (!inflated.Reserve(size + 1)) return E_OUTOFMEMORY;
-  size_t produced = 0;
-  unsigned char* data = compressed.Release();
-  std::unique_ptr<unsigned char, decltype(&std::free)> input(data, &std::free);
-  if (!data) return E_OUTOFMEMORY;
-  libdeflate_result result =
-      libdeflate_deflate_decompress(inflater.get(), data, static_cast<size_t>(stat.comp_size), inflated.Tail(), size, &produced);
-  input.reset();
-  if (result != LIBDEFLATE_SUCCESS || produced != size || libdeflate_crc32(0, inflated.Tail(), size) != stat.crc)
-    return ZEM_E_ENTRY_UNREADABLE;
-  inflated.Grew(size);
-  length = size;
-  bytes = inflated.Release();
-  return bytes ? S_OK : E_OUTOFMEMORY;
-}
-
-// The limit that decided a size refusal, in words.
 const char* ZEMKovexImportManager::LimitName(uint64_t limit) const {
   return limit == _EntrySizeLimit ? "entry size limit" : "root document size limit";
 }
 
-HRESULT ZEMKovexImportManager::ReadArchiveEntry(int64_t index, uint64_t limit, unsigned char*& bytes, size_t& length) {
+// A deflated entry whose sizes and CRC are known is read raw and inflated in
+// one call by libdeflate, then checked against its CRC. The output block is
+// sized from the declared size, which the ratio limit has bounded by the
+// compressed bytes actually read.
+HRESULT ZEMKovexImportManager::InflateWhole(const zip_stat_t& stat, const std::string& name, unsigned char*& bytes,
+                                            size_t& length) const {
+  zip_file_t* file = zip_fopen_index(_Archive, stat.index, ZIP_FL_COMPRESSED);
+  if (!file) return Fail(ZEM_E_ENTRY_UNREADABLE, name + ": " + zip_strerror(_Archive));
+  GrowingBlock compressed;
+  bool complete = ReadAll(compressed, stat.comp_size, static_cast<size_t>(stat.comp_size),
+                          [file](unsigned char* to, size_t room) { return static_cast<int64_t>(zip_fread(file, to, room)); });
+  std::string readError = complete ? "" : zip_file_strerror(file);
+  zip_fclose(file);
+  if (!complete || compressed.Size() != stat.comp_size)
+    return Fail(ZEM_E_ENTRY_UNREADABLE, name + ": " +
+                                            (readError.empty() || readError == "No error"
+                                                 ? std::to_string(compressed.Size()) + " compressed bytes where " +
+                                                       std::to_string(stat.comp_size) + " are declared"
+                                                 : readError));
+  std::unique_ptr<libdeflate_decompressor, InflaterDeleter> inflater(libdeflate_alloc_decompressor());
+  if (!inflater) return Fail(E_OUTOFMEMORY, name + ": out of memory");
+  const size_t size = static_cast<size_t>(stat.size);
+  GrowingBlock inflated;
+  if (!inflated.Reserve(size + 1)) return Fail(E_OUTOFMEMORY, name + ": out of memory");
+  size_t produced = 0;
+  std::unique_ptr<unsigned char, decltype(&std::free)> input(compressed.Release(), &std::free);
+  if (!input) return Fail(E_OUTOFMEMORY, name + ": out of memory");
+  libdeflate_result result = libdeflate_deflate_decompress(inflater.get(), input.get(), static_cast<size_t>(stat.comp_size),
+                                                           inflated.Tail(), size, &produced);
+  input.reset();
+  if (result == LIBDEFLATE_INSUFFICIENT_SPACE)
+    return Fail(ZEM_E_ENTRY_UNREADABLE, name + ": more data than the declared " + std::to_string(size) + " bytes");
+  if (result != LIBDEFLATE_SUCCESS) return Fail(ZEM_E_ENTRY_UNREADABLE, name + ": damaged compressed data");
+  if (produced != size)
+    return Fail(ZEM_E_ENTRY_UNREADABLE, name + ": " + std::to_string(produced) + " bytes where " +
+                                            std::to_string(size) + " are declared");
+  if (libdeflate_crc32(0, inflated.Tail(), size) != stat.crc)
+    return Fail(ZEM_E_ENTRY_UNREADABLE, name + ": CRC error");
+  inflated.Grew(size);
+  length = size;
+  bytes = inflated.Release();
+  return bytes ? S_OK : Fail(E_OUTOFMEMORY, name + ": out of memory");
+}
+
+HRESULT ZEMKovexImportManager::ReadArchiveEntry(int64_t index, uint64_t limit, unsigned char*& bytes,
+                                                size_t& length) const {
   zip_stat_t stat;
   zip_stat_init(&stat);
-  const char* name = zip_get_name(_Archive, static_cast<zip_uint64_t>(index), 0);
-  if (zip_stat_index(_Archive, static_cast<zip_uint64_t>(index), 0, &stat) != 0) return ZEM_E_ENTRY_UNREADABLE;
+  const char* entryName = zip_get_name(_Archive, static_cast<zip_uint64_t>(index), 0);
+  std::string name = entryName ? entryName : "entry " + std::to_string(index);
+  if (zip_stat_index(_Archive, static_cast<zip_uint64_t>(index), 0, &stat) != 0)
+    return Fail(ZEM_E_ENTRY_UNREADABLE, name + ": " + zip_strerror(_Archive));
   bool sized = (stat.valid & ZIP_STAT_SIZE) != 0;
-  if (sized && stat.size > limit) {
-    NoteLimit("entry " + Quoted(name) + " is larger than the " + LimitName(limit) + " of " + std::to_string(limit) +
-              " bytes");
-    return ZEM_E_ENTRY_UNREADABLE;
-  }
-  // Data can never inflate past its declared size (reading stops there), so
+  if (sized && stat.size > limit)
+    return Fail(ZEM_E_ENTRY_UNREADABLE, LimitText(name, stat.size, limit, LimitName(limit)));
+  // Data never inflates past its declared size (reading stops there), so
   // the declared sizes decide the ratio.
-  const bool knownSizes = sized && (stat.valid & ZIP_STAT_COMP_SIZE);
-  if (knownSizes && _InflationRatioLimit && stat.size > _InflationSizeFloor &&
+  if (sized && (stat.valid & ZIP_STAT_COMP_SIZE) && _InflationRatioLimit && stat.size > _InflationSizeFloor &&
       (stat.comp_size == 0 || stat.size / stat.comp_size > _InflationRatioLimit ||
-       (stat.size / stat.comp_size == _InflationRatioLimit && stat.size % stat.comp_size))) {
-    NoteLimit("entry " + Quoted(name) + " inflates past the ratio limit of " + std::to_string(_InflationRatioLimit) +
-              " (" + std::to_string(stat.size) + " bytes from " + std::to_string(stat.comp_size) + ")");
-    return ZEM_E_ENTRY_UNREADABLE;
-  }
+       (stat.size / stat.comp_size == _InflationRatioLimit && stat.size % stat.comp_size)))
+    return Fail(ZEM_E_ENTRY_UNREADABLE, "entry " + name + " inflates past the ratio limit of " +
+                                            std::to_string(_InflationRatioLimit) + " (" + std::to_string(stat.size) +
+                                            " bytes from " + std::to_string(stat.comp_size) + ")");
   const uint64_t wholeValid = ZIP_STAT_SIZE | ZIP_STAT_COMP_SIZE | ZIP_STAT_CRC | ZIP_STAT_COMP_METHOD |
                               ZIP_STAT_ENCRYPTION_METHOD | ZIP_STAT_INDEX;
   if ((stat.valid & wholeValid) == wholeValid && stat.comp_method == ZIP_CM_DEFLATE &&
       stat.encryption_method == ZIP_EM_NONE && _InflationRatioLimit)
-    return InflateWhole(stat, bytes, length);
+    return InflateWhole(stat, name, bytes, length);
 
   zip_file_t* file = zip_fopen_index(_Archive, static_cast<zip_uint64_t>(index), 0);
-  if (!file) return ZEM_E_ENTRY_UNREADABLE;  // encrypted, unsupported method, bad header
+  // Encrypted, unsupported method, bad local header.
+  if (!file) return Fail(ZEM_E_ENTRY_UNREADABLE, name + ": " + zip_strerror(_Archive));
   size_t expected = sized ? static_cast<size_t>(stat.size) : 0;
   GrowingBlock block;
   // libzip checks the CRC and the size at the end of the data: a mismatch
@@ -194,65 +246,98 @@ HRESULT ZEMKovexImportManager::ReadArchiveEntry(int64_t index, uint64_t limit, u
   bool complete = ReadAll(block, sized ? stat.size : limit, expected, [file](unsigned char* to, size_t room) {
     return static_cast<int64_t>(zip_fread(file, to, room));
   });
+  std::string readError = complete ? "" : zip_file_strerror(file);
   zip_fclose(file);
-  if (!complete || (sized && block.Size() != expected)) return ZEM_E_ENTRY_UNREADABLE;
+  if (!complete) {
+    // No libzip error: the data ran past the size or the growing block could not grow.
+    if (readError.empty() || readError == "No error")
+      readError = block.Size() > expected ? "more data than the declared " + std::to_string(expected) + " bytes"
+                                          : "out of memory";
+    return Fail(ZEM_E_ENTRY_UNREADABLE, name + ": " + readError);
+  }
+  if (sized && block.Size() != expected)
+    return Fail(ZEM_E_ENTRY_UNREADABLE, name + ": " + std::to_string(block.Size()) + " bytes where " +
+                                            std::to_string(expected) + " are declared");
   length = block.Size();
   bytes = block.Release();
   return bytes ? S_OK : E_OUTOFMEMORY;
 }
 
 HRESULT ZEMKovexImportManager::ReadFile(const ZEMUnicodeString& path, uint64_t limit, unsigned char*& bytes,
-                                        size_t& length) {
+                                        size_t& length) const {
   struct stat info;
-  if (path.IsEmpty() || ::stat(path.ConvertToChar(), &info) != 0 || !S_ISREG(info.st_mode))
-    return ZEM_E_ENTRY_UNREADABLE;
-  if (static_cast<uint64_t>(info.st_size) > limit) {
-    NoteLimit("file " + Quoted(path.ConvertToChar()) + " is larger than the " + LimitName(limit) + " of " +
-              std::to_string(limit) + " bytes");
-    return ZEM_E_ENTRY_UNREADABLE;
-  }
+  if (path.IsEmpty()) return Fail(ZEM_E_ENTRY_UNREADABLE, "empty file name");
+  if (::stat(path.ConvertToChar(), &info) != 0) return Fail(ZEM_E_ENTRY_UNREADABLE, path.Utf8() + ": " + std::strerror(errno));
+  if (!S_ISREG(info.st_mode))
+    return Fail(ZEM_E_ENTRY_UNREADABLE,
+                path.Utf8() + (S_ISDIR(info.st_mode) ? ": is a directory" : ": not a regular file"));
+  if (static_cast<uint64_t>(info.st_size) > limit)
+    return Fail(ZEM_E_ENTRY_UNREADABLE,
+                LimitText(path.Utf8(), static_cast<uint64_t>(info.st_size), limit, LimitName(limit)));
   std::FILE* file = std::fopen(path.ConvertToChar(), "rb");
-  if (!file) return ZEM_E_ENTRY_UNREADABLE;
+  if (!file) return Fail(ZEM_E_ENTRY_UNREADABLE, path.Utf8() + ": " + std::strerror(errno));
   GrowingBlock block;
   bool complete = ReadAll(block, limit, static_cast<size_t>(info.st_size),
                           [file](unsigned char* to, size_t room) -> int64_t {
                             size_t n = std::fread(to, 1, room, file);
                             return (n == 0 && std::ferror(file)) ? -1 : static_cast<int64_t>(n);
                           });
+  int readErrno = errno;
+  bool readFailed = std::ferror(file) != 0;
   std::fclose(file);
-  if (!complete) return ZEM_E_ENTRY_UNREADABLE;
+  if (!complete)
+    return Fail(ZEM_E_ENTRY_UNREADABLE,
+                path.Utf8() + ": " +
+                    (readFailed ? std::string(std::strerror(readErrno))
+                                : LimitText("the file", block.Size(), limit, LimitName(limit)) + " or memory ran out"));
   length = block.Size();
   bytes = block.Release();
   return bytes ? S_OK : E_OUTOFMEMORY;
 }
 
 HRESULT ZEMKovexImportManager::ReadEntry(const ZEMUnicodeString& name, uint64_t limit, unsigned char*& bytes,
-                                         size_t& length) {
+                                         size_t& length) const {
   bytes = nullptr;
   length = 0;
-  _LimitDetail.clear();
   // While an archive is open its entries are all there is: a name taken from
   // a stranger's archive never reaches the local disk.
-  if (!_Archive) return ReadFile(name, limit, bytes, length);
-  if (name.IsEmpty()) return ZEM_E_ENTRY_UNREADABLE;
+  // A plain document reads its companions from its own folder and nowhere else.
+  if (!_Archive && _DocumentFolder.IsEmpty()) return ReadFile(name, limit, bytes, length);
+  if (!_Archive) {
+    if (!StaysInside(name.Utf8()))
+      return Fail(ZEM_E_NAME_OUTSIDE_FOLDER, "'" + name.Utf8() + "' leaves the folder " + _DocumentFolder.Utf8());
+    std::string folder = _DocumentFolder.Utf8();
+    return ReadFile(ZEMUnicodeString(folder.back() == '/' ? folder + name.Utf8() : folder + "/" + name.Utf8()),
+                    limit, bytes, length);
+  }
+  if (name.IsEmpty()) return Fail(ZEM_E_ENTRY_UNREADABLE, "empty entry name");
   int64_t index = zip_name_locate(_Archive, name.ConvertToChar(), 0);
-  return index >= 0 ? ReadArchiveEntry(index, limit, bytes, length) : ZEM_E_ENTRY_UNREADABLE;
+  if (index < 0) return Fail(ZEM_E_ENTRY_UNREADABLE, "no entry named '" + name.Utf8() + "' in " + _ArchivePath.Utf8());
+  return ReadArchiveEntry(index, limit, bytes, length);
 }
 
 HRESULT ZEMKovexImportManager::ReadXmlEntry(const ZEMUnicodeString& name, uint64_t limit, ZEMLightXmlElementItf*& root) {
   root = nullptr;
   unsigned char* bytes = nullptr;
   size_t length = 0;
+  _FailureDetail = ZEMUnicodeString();
   HRESULT status = ReadEntry(name, limit, bytes, length);
   if (SUCCEEDED(status)) {
     // The tree is read in place and keeps the bytes for its texts.
     ZEMLightXmlParseOptions options;
     options.depthLimit = static_cast<size_t>(_ElementDepthLimit);
-    status = ZEMLightXmlParseOwned(bytes, length, root, options);
-    if (status == ZEM_E_XML_TOO_DEEP)
-      NoteLimit("entry " + Quoted(name.ConvertToChar()) + " nests elements deeper than the depth limit of " +
-                std::to_string(_ElementDepthLimit));
-    if (FAILED(status)) status = status == E_OUTOFMEMORY ? status : ZEM_E_ENTRY_NOT_XML;
+    ZEMLightXmlError error;
+    status = ZEMLightXmlParseOwned(bytes, length, root, options, error);
+    if (status == E_OUTOFMEMORY) {
+      Fail(status, name.Utf8() + ": out of memory");
+    } else if (FAILED(status)) {
+      // The text was changed as it was read: the error is placed on the bytes read again.
+      if (error.offsetKnown && SUCCEEDED(ReadEntry(name, limit, bytes, length))) {
+        ZEMLightXmlPlaceError(bytes, length, error.offset, error);
+        std::free(bytes);
+      }
+      status = Fail(ZEM_E_ENTRY_NOT_XML, XmlErrorText(name, error));
+    }
   }
   if (FAILED(status) && !root) root = ZEMLightXmlElementFactory().CreateElement();
   return status;
@@ -270,6 +355,7 @@ HRESULT ZEMKovexImportManager::GetEntryBuffer(const ZEMUnicodeString& name, unsi
                                               unsigned int& length) {
   size_t size = 0;
   length = 0;
+  _FailureDetail = ZEMUnicodeString();
   HRESULT status = ReadEntry(name, _EntrySizeLimit, bytes, size);
   if (SUCCEEDED(status)) length = static_cast<unsigned int>(size);
   return status;
@@ -279,6 +365,7 @@ HRESULT ZEMKovexImportManager::GetTextureImage(const ZEMUnicodeString& name, ZEM
   image = nullptr;
   unsigned char* bytes = nullptr;
   size_t length = 0;
+  _FailureDetail = ZEMUnicodeString();
   HRESULT status = ReadEntry(name, _EntrySizeLimit, bytes, length);
   if (FAILED(status)) return status;
   image = new ZEMPixelImage(name, bytes, length);

@@ -1,10 +1,9 @@
 // ZEMKovexImportManager: the import manager on a ZIP archive read with libzip.
 #pragma once
 
-#include "ZEMIKovexImportManager.h"
-
 #include <string>
-#include <utility>
+
+#include "ZEMIKovexImportManager.h"
 
 struct zip;
 struct zip_stat;
@@ -47,6 +46,9 @@ class ZEMKovexImportManager : public ZEMIKovexImportManager {
   void SetElementDepthLimit(uint64_t levels) override { _ElementDepthLimit = levels; }
   uint64_t GetElementDepthLimit() const override { return _ElementDepthLimit; }
   HRESULT GetRootXmlEntry(const ZEMUnicodeString& name, ZEMLightXmlElementItf*& root) override;
+  const ZEMUnicodeString& GetLastFailureDetail() const override { return _FailureDetail; }
+  void SetLastFailureDetail(const ZEMUnicodeString& detail) override { _FailureDetail = detail; }
+  void SetDocumentFolder(const ZEMUnicodeString& folder) override { _DocumentFolder = folder; }
 
   // The path of the open archive; empty when none is open.
   const ZEMUnicodeString& GetArchivePath() const { return _ArchivePath; }
@@ -56,14 +58,15 @@ class ZEMKovexImportManager : public ZEMIKovexImportManager {
 
  private:
   void CloseArchive();
-  HRESULT ReadArchiveEntry(int64_t index, uint64_t limit, unsigned char*& bytes, size_t& length);
-  HRESULT InflateWhole(zip_stat_t& stat, unsigned char*& bytes, size_t& length);
-  HRESULT ReadFile(const ZEMUnicodeString& path, uint64_t limit, unsigned char*& bytes, size_t& length);
-  HRESULT ReadEntry(const ZEMUnicodeString& name, uint64_t limit, unsigned char*& bytes, size_t& length);
+  HRESULT ReadArchiveEntry(int64_t index, uint64_t limit, unsigned char*& bytes, size_t& length) const;
+  HRESULT InflateWhole(const zip_stat_t& stat, const std::string& name, unsigned char*& bytes, size_t& length) const;
+  HRESULT ReadFile(const ZEMUnicodeString& path, uint64_t limit, unsigned char*& bytes, size_t& length) const;
+  HRESULT ReadEntry(const ZEMUnicodeString& name, uint64_t limit, unsigned char*& bytes, size_t& length) const;
   HRESULT ReadXmlEntry(const ZEMUnicodeString& name, uint64_t limit, ZEMLightXmlElementItf*& root);
+  // The limit that decided a size refusal, in words.
   const char* LimitName(uint64_t limit) const;
-  // Notes why the last read failed, for the failure detail.
-  void NoteLimit(std::string detail) { _LimitDetail = std::move(detail); }
+  // Records the cause of a failure and answers status.
+  HRESULT Fail(HRESULT status, const std::string& detail) const;
 
   zip* _Archive = nullptr;
   ZEMUnicodeString _ArchivePath;
@@ -72,5 +75,6 @@ class ZEMKovexImportManager : public ZEMIKovexImportManager {
   uint64_t _InflationSizeFloor = kDefaultInflationSizeFloor;
   uint64_t _RootDocumentSizeLimit = kDefaultRootDocumentSizeLimit;
   uint64_t _ElementDepthLimit = kDefaultElementDepthLimit;
-  std::string _LimitDetail;
+  ZEMUnicodeString _DocumentFolder;
+  mutable ZEMUnicodeString _FailureDetail;
 };

@@ -188,21 +188,22 @@ bool IsSingleDocument(const pugi::xml_document& document, pugi::xml_node& docume
   return elements == 1;
 }
 
-HRESULT Failed(HRESULT status, std::string* error, std::string description) {
-  if (error) *error = std::move(description);
+HRESULT Failed(HRESULT status, ZEMLightXmlError& error, std::string description) {
+  error.description = std::move(description);
   return status;
 }
 
 }  // namespace
 
 HRESULT ZEMLightXmlParseOwned(unsigned char* bytes, size_t size, ZEMLightXmlElementItf*& root,
-                              const ZEMLightXmlParseOptions& options, std::string* error) {
+                              const ZEMLightXmlParseOptions& options, ZEMLightXmlError& error) {
   root = nullptr;
+  error = ZEMLightXmlError();
   // The store owns the bytes from here on, whatever happens.
   auto store = std::make_unique<ZEMLightXmlTreeStore>();
   store->AdoptBytes(bytes, bytes ? size + 1 : 0);
   if (!bytes) return Failed(ZEM_E_XML_MALFORMED, error, "no text");
-  if (size >= 0xFFFFFFFFull) return Failed(ZEM_E_XML_MALFORMED, error, "text too large");
+  if (size >= 0xFFFFFFFFull) return Failed(ZEM_E_XML_MALFORMED, error, "text of 4 GiB or more");
   bytes[size] = 0;
   try {
     std::unique_ptr<ZEMLightXmlTreeRoot> tree;
@@ -215,12 +216,14 @@ HRESULT ZEMLightXmlParseOwned(unsigned char* bytes, size_t size, ZEMLightXmlElem
       const unsigned parseOptions = pugi::parse_cdata | pugi::parse_wconv_attribute | pugi::parse_eol |
                                     pugi::parse_ws_pcdata_single | pugi::parse_fragment | pugi::parse_embed_pcdata;
       pugi::xml_parse_result result = document.load_buffer_inplace(bytes, size + 1, parseOptions, pugi::encoding_auto);
-      if (!result)
-        return Failed(ZEM_E_XML_MALFORMED, error,
-                      std::string(result.description()) + " at offset " + std::to_string(result.offset));
+      if (!result) {
+        error.offsetKnown = true;
+        error.offset = static_cast<size_t>(result.offset);
+        return Failed(ZEM_E_XML_MALFORMED, error, result.description());
+      }
       pugi::xml_node documentElement;
       if (!IsSingleDocument(document, documentElement))
-        return Failed(ZEM_E_XML_MALFORMED, error, "not a single document element");
+        return Failed(ZEM_E_XML_MALFORMED, error, size ? "not a single document element" : "empty text");
       ZEMLightXmlTreeStore& kept = *store;
       tree = std::make_unique<ZEMLightXmlTreeRoot>(std::move(store), nullptr);
       switch (ZEMLightXmlTreeBuilder(kept, options.depthLimit).Build(documentElement, *tree)) {
@@ -243,16 +246,28 @@ HRESULT ZEMLightXmlParseOwned(unsigned char* bytes, size_t size, ZEMLightXmlElem
   }
 }
 
-HRESULT ZEMLightXmlParse(const void* data, size_t size, ZEMLightXmlElementItf*& root, std::string* error) {
+HRESULT ZEMLightXmlParse(const void* data, size_t size, ZEMLightXmlElementItf*& root,
+                         const ZEMLightXmlParseOptions& options, ZEMLightXmlError& error) {
+  root = nullptr;
+  error = ZEMLightXmlError();
+  if (!data && size) return E_INVALIDARG;
+  auto* bytes = static_cast<unsigned char*>(std::malloc(size + 1));
+  if (!bytes) return Failed(E_OUTOFMEMORY, error, "out of memory");
+  if (size) std::memcpy(bytes, data, size);
+  HRESULT status = ZEMLightXmlParseOwned(bytes, size, root, options, error);
+  // The copy was changed as it was read; the caller's text places the error.
+  if (error.offsetKnown) ZEMLightXmlPlaceError(data, size, error.offset, error);
+  return status;
+}
+
+HRESULT ZEMLightXmlParse(const void* data, size_t size, ZEMLightXmlElementItf*& root, ZEMLightXmlError& error) {
   return ZEMLightXmlParse(data, size, root, ZEMLightXmlParseOptions{}, error);
 }
 
-HRESULT ZEMLightXmlParse(const void* data, size_t size, ZEMLightXmlElementItf*& root,
-                         const ZEMLightXmlParseOptions& options, std::string* error) {
-  root = nullptr;
-  if (!data && size) return E_INVALIDARG;
-  auto* bytes = static_cast<unsigned char*>(std::malloc(size + 1));
-  if (!bytes) return E_OUTOFMEMORY;
-  if (size) std::memcpy(bytes, data, size);
-  return ZEMLightXmlParseOwned(bytes, size, root, options, error);
+HRESULT ZEMLightXmlParse(const void* data, size_t size, ZEMLightXmlElementItf*& root, std::string* error) {
+  ZEMLightXmlError detail;
+  HRESULT status = ZEMLightXmlParse(data, size, root, detail);
+  if (FAILED(status) && error)
+    *error = detail.placed ? detail.description + " at offset " + std::to_string(detail.offset) : detail.description;
+  return status;
 }
