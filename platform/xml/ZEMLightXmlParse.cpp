@@ -223,7 +223,7 @@ HRESULT ZEMLightXmlParseOwned(unsigned char* bytes, size_t size, ZEMLightXmlElem
       }
       pugi::xml_node documentElement;
       if (!IsSingleDocument(document, documentElement))
-        return Failed(ZEM_E_XML_MALFORMED, error, size ? "not a single document element" : "empty text");
+        return Failed(ZEM_E_XML_MALFORMED, error, size ? "not a single document element" : "empty (0 bytes)");
       ZEMLightXmlTreeStore& kept = *store;
       tree = std::make_unique<ZEMLightXmlTreeRoot>(std::move(store), nullptr);
       switch (ZEMLightXmlTreeBuilder(kept, options.depthLimit).Build(documentElement, *tree)) {
