@@ -846,7 +846,8 @@ TEST_F(KovexExportVerbTest, PipeTargetWrittenInPlace) {
   if (ZEMToolSample().empty()) GTEST_SKIP() << "built without the sample";
   std::string pipe = _Folder.File("pipe.glb"), copy = _Folder.File("copy.glb"), plain = _Folder.File("plain.glb");
   ASSERT_EQ(ZEMRunTool(_Folder, "export " + ZEMToolSample() + " -o " + ZEMShellQuote(plain)).exitStatus, 0);
-  std::string command = "mkfifo " + ZEMShellQuote(pipe) + " && { cat " + ZEMShellQuote(pipe) + " >" +
+  // The reader gives up after a while, so that a tool that never opens the pipe fails the test, not hangs it.
+  std::string command = "mkfifo " + ZEMShellQuote(pipe) + " && { timeout 60 cat " + ZEMShellQuote(pipe) + " >" +
                         ZEMShellQuote(copy) + " & " + ZEMShellQuote(ZEM_KOVEX_TOOL) + " export " + ZEMToolSample() +
                         " -o " + ZEMShellQuote(pipe) + " >/dev/null 2>&1; status=$?; wait; exit $status; }";
   ASSERT_EQ(std::system(command.c_str()), 0);
