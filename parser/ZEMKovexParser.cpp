@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "ZEMKovexImportManagerFactory.h"
+#include "ZEMKovexImportUtilities.h"
 
 namespace {
 const ZEMMetaObject* parserMetaObject = nullptr;
@@ -57,6 +58,9 @@ ZEMKovexParser::ZEMKovexParser()
 }
 
 ZEMKovexParser::~ZEMKovexParser() {
+  if (_NumberingAttached)
+    ZEMKovexImportUtilities::_OccurenceHashDico.Detach(ZEMKovexImportUtilities::GetKeepOccurences());
+  _NumberingAttached = false;
   delete _RootNode;
   _RootNode = nullptr;
 
@@ -153,4 +157,9 @@ HRESULT ZEMKovexParser::GetKovexSchemaVersion(unsigned short& major, unsigned sh
 HRESULT ZEMKovexParser::GetFilePath(ZEMUnicodeString& path) {
   path = _FilePath;
   return S_OK;
+}
+
+void ZEMKovexParser::ReportNumberingStop(const ZEMUnicodeString& detail) {
+  _NumberingDetail = detail;
+  ZEMKovexImportToolsTraces.TraPutLN(detail.Utf8().c_str());
 }

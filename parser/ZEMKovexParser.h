@@ -6,6 +6,7 @@
 // are malloc blocks the caller free()s.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 
 #include "ZEMBaseUnknown.h"
@@ -19,6 +20,8 @@
 
 // Trace channel of the module; the integrity certificate check writes to it.
 extern ZEMTrace ZEMKovexImportToolsTraces;
+
+struct ZEMKovexNumberingBudget;
 
 // Records of the index tables. Their only virtual operation is the
 // destructor, through which the parser deletes them.
@@ -160,8 +163,13 @@ class ZEMKovexParser : public ZEMBaseUnknown {
   HRESULT GetOccurenceIdList(ZEMLightXmlElementItf* view, ZEMRawCollint& occurrenceIds);
   // How many occurrences the numbering of this document gives a number to
   // (the same walk, nothing filed); 0 when there is nothing to number.
-  // Always S_OK.
+  // Always S_OK. The count stops at the numbering's occurrence budget.
   HRESULT GetOccurenceCount(int& count);
+  // What the opening's numbering did: how many occurrences it numbered and
+  // whether it stopped at a budget (ZEMKovexNumberingBudget) before the end
+  // of the product tree. S_OK when the opening numbered, S_FALSE when it did
+  // not (opened from an element, or below schema 4), with 0 and false.
+  HRESULT GetOccurenceNumbering(int& numbered, bool& stopped);
 
   // Structure lookups.
   // Elements handed out are borrowed pointers into the tree; list arguments
@@ -525,25 +533,25 @@ class ZEMKovexParser : public ZEMBaseUnknown {
   std::shared_ptr<ViewPropertyIndex> _ViewPropertyIndex;
 
   // Occurrence numbering steps.
-  // Files the key text of every occurrence of the product tree with its
-  // number (from 2, walk order) in ZEMKovexImportUtilities::_OccurenceHashDico,
-  // which then owns the number (a new int); a key already filed keeps its
-  // number and the new int is deleted. S_OK, or E_FAIL when there is no root
-  // reference or the walk ran out of its key text budget.
+  // Files the key of every occurrence of the product tree with its number
+  // (from 2, walk order) in ZEMKovexImportUtilities::_OccurenceHashDico; a
+  // key already filed keeps its number. Stops at the numbering budget, which
+  // it reports through ReportNumberingStop. S_OK, or E_FAIL when there is no
+  // root reference or the walk stopped at the budget.
   HRESULT NumberOccurences();
+  enum class NumberingStop { None, Occurrences, KeyBytes };
   // The walk shared by the numbering and the count: every top-level
   // occurrence, then NumberChildOccurences below it, filing keys or only
-  // counting; numbered receives how many occurrences got a number. It stops
-  // with E_FAIL once the key texts filed exceed keyTextBudget characters or
-  // the occurrences exceed occurrenceLimit, since a small document can
-  // describe more occurrences than any memory holds.
-  HRESULT NumberOccurencesWithin(size_t keyTextBudget, int occurrenceLimit, bool fileKeys, int& numbered);
+  // counting; numbered receives how many occurrences got a number, stop
+  // the budget that ended the walk early (E_FAIL then).
+  HRESULT NumberOccurencesWithin(const ZEMKovexNumberingBudget& budget, bool fileKeys, int& numbered,
+                                 NumberingStop& stop);
   struct OccurrenceWalk;
-  // Numbers the occurrences below the one the walk stands on (an instance
-  // of instanceId), depth first on an explicit stack; an instance whose
+  // Numbers the occurrences below the one filed as node (an instance of
+  // instanceId), depth first on an explicit stack; an instance whose
   // reference is already on the current path closes a cycle and is numbered
   // without anything below it. S_OK, or E_FAIL when the budget ran out.
-  HRESULT NumberChildOccurences(int instanceId, OccurrenceWalk& walk);
+  HRESULT NumberChildOccurences(int instanceId, int32_t node, OccurrenceWalk& walk);
   // The Reference3D identifier an Instance3D instantiates in this document:
   // S_OK, S_FALSE when it lies in another document, E_FAIL when not found.
   HRESULT FindInstancedReference(int instanceId, int& referenceId);
@@ -553,6 +561,14 @@ class ZEMKovexParser : public ZEMBaseUnknown {
   // E_FAIL when the reference has no entry.
   HRESULT CollectReferenceChildren(int referenceId, bool withInstanceReps, ZEMRawCollPV& instance3Ds,
                                    ZEMRawCollPV& instanceReps);
+  // Writes the line of a budget that stopped the numbering to the trace
+  // channel and keeps it as the opening's failure detail.
+  void ReportNumberingStop(const ZEMUnicodeString& detail);
+  bool _NumberingAttached = false;  // the dictionary counts this parser among its users
+  bool _NumberingRan = false;
+  int _OccurencesNumbered = 0;
+  NumberingStop _NumberingStop = NumberingStop::None;
+  ZEMUnicodeString _NumberingDetail;
   friend struct ZEMKovexOccurenceNumberingPeer;
 
   static HRESULT CopyOut(ZEMLightXmlElementItf* member, ZEMLightXmlElementItf** out);

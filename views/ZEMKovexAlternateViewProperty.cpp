@@ -61,12 +61,12 @@ HRESULT WalkViewProperties(const ZEMLightXmlElementItf& view, Visit visit) {
 
 // The first property of each occurrence number, as far as the walk of the
 // view went; it depends on the shared occurrence dictionary, so it is built
-// again whenever the dictionary has gained or lost keys.
+// again whenever the dictionary has changed.
 class ZEMKovexParser::ViewPropertyIndex {
  public:
   void Build(const ZEMLightXmlElementItf& view) {
     this->view = &view;
-    dictionarySize = ZEMKovexImportUtilities::_OccurenceHashDico.Size();
+    dictionaryGeneration = ZEMKovexImportUtilities::_OccurenceHashDico.Generation();
     firstProperty.clear();
     walkStatus = WalkViewProperties(view, [this](int number, ZEMLightXmlElementItf* property) {
       firstProperty.emplace(number, property);
@@ -74,11 +74,11 @@ class ZEMKovexParser::ViewPropertyIndex {
     });
   }
   bool IsCurrent(const ZEMLightXmlElementItf& of) const {
-    return view == &of && dictionarySize == ZEMKovexImportUtilities::_OccurenceHashDico.Size();
+    return view == &of && dictionaryGeneration == ZEMKovexImportUtilities::_OccurenceHashDico.Generation();
   }
 
   const ZEMLightXmlElementItf* view = nullptr;
-  int dictionarySize = -1;
+  uint64_t dictionaryGeneration = ~uint64_t(0);
   HRESULT walkStatus = S_OK;
   std::unordered_map<int, ZEMLightXmlElementItf*> firstProperty;
 };

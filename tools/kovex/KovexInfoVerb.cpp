@@ -9,6 +9,7 @@
 #include "KovexOpenDocument.h"
 #include "KovexStatusText.h"
 #include "KovexVerb.h"
+#include "ZEMKovexImportUtilities.h"
 #include "ZEMKovexParser.h"
 
 namespace {
@@ -32,6 +33,7 @@ struct DocumentInfo {
   int reference3D = 0, instance3D = 0, referenceRep = 0, instanceRep = 0;
   bool integrityChecked = false, integrityCertified = false;
   int occurrences = 0;
+  bool occurrencesStopped = false;  // the numbering stopped at its budget
 };
 
 bool Present(HRESULT (ZEMKovexParser::*accessor)(ZEMLightXmlElementItf**), ZEMKovexParser& parser) {
@@ -54,7 +56,11 @@ void ReadInfo(ZEMKovexParser& parser, DocumentInfo& info) {
   };
   parser.GetEntityCounts(info.reference3D, info.instance3D, info.referenceRep, info.instanceRep);
   parser.GetIntegrityOutcome(info.integrityChecked, info.integrityCertified);
-  parser.GetOccurenceCount(info.occurrences);
+  // The opening's numbering when there was one, else a walk that only counts.
+  if (parser.GetOccurenceNumbering(info.occurrences, info.occurrencesStopped) != S_OK) {
+    parser.GetOccurenceCount(info.occurrences);
+    info.occurrencesStopped = info.occurrences >= ZEMKovexImportUtilities::GetNumberingBudget().occurrences;
+  }
 }
 
 const char* IntegrityWords(const DocumentInfo& info) {
@@ -77,6 +83,7 @@ void PrintJson(const InfoOptions& options, const DocumentInfo& info) {
                      {"InstanceRep", info.instanceRep}};
   out["integrity"] = IntegrityWords(info);
   out["occurrences"] = info.occurrences;
+  if (info.occurrencesStopped) out["occurrenceNumberingStopped"] = true;
   KovexPrintJson(out);
 }
 
@@ -95,7 +102,10 @@ void PrintText(const InfoOptions& options, const DocumentInfo& info) {
   std::printf("entities:       Reference3D %d, Instance3D %d, ReferenceRep %d, InstanceRep %d\n", info.reference3D,
               info.instance3D, info.referenceRep, info.instanceRep);
   std::printf("integrity:      %s\n", IntegrityWords(info));
-  std::printf("occurrences:    %d\n", info.occurrences);
+  if (info.occurrencesStopped)
+    std::printf("occurrences:    more than %d (numbering stopped)\n", info.occurrences);
+  else
+    std::printf("occurrences:    %d\n", info.occurrences);
 }
 
 int RunInfo(const InfoOptions& options) {
