@@ -1,6 +1,6 @@
 // Finding the graphic properties of an entity: through its graphic-properties
 // aspect, a sub-element aspect, or the aspects a ReferenceRep owns.
-#include "ZEMKovexChildSearch.h"
+#include "ZEMKovexInternal.h"
 #include "ZEMKovexGraphicsIndexes.h"
 #include "ZEMKovexLightTranslatorServices.h"
 #include "ZEMKovexVocabulary.h"

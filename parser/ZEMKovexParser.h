@@ -129,6 +129,13 @@ class ZEMKovexParser : public ZEMBaseUnknown {
   // Whether the integrity certificate check ran (or found itself switched
   // off) and, when it did, whether it passed. Always S_OK.
   HRESULT GetIntegrityOutcome(bool& checked, bool& certified);
+  // The Reference3D, Instance3D, ReferenceRep and InstanceRep elements the
+  // opening refused because their identifier does not fit an int (read as
+  // 0, each would take the place of entity 0): their kind ("Instance3D"...)
+  // and identifier text, appended in document order. Such an entity is not
+  // indexed, and an aggregation or aspect owner number that does not fit an
+  // int names no reference. S_OK when there is at least one, else S_FALSE.
+  HRESULT GetRefusedIdentifiers(ZEMListValZEMUnicodeString& kinds, ZEMListValZEMUnicodeString& identifiers);
   // The two sections the accessors above leave out, alike: E_FAIL for a
   // null out-pointer, else S_OK with the section (null when absent). Borrowed.
   HRESULT GetProductStructureNode(ZEMLightXmlElementItf** node);
@@ -453,7 +460,11 @@ class ZEMKovexParser : public ZEMBaseUnknown {
   // One walk over the product structure filling the entity tables: S_OK or E_FAIL.
   HRESULT IndexEntities();
   // Indexes one child of the product structure under its kind.
-  void IndexEntity(ZEMLightXmlElementItf* element, int rootId, const ZEMListValZEMUnicodeString& prefixes);
+  // rootId is null when the root number does not fit an int.
+  void IndexEntity(ZEMLightXmlElementItf* element, const int* rootId, const ZEMListValZEMUnicodeString& prefixes);
+  // Kinds and identifier texts of the entities refused by the indexing.
+  ZEMListValZEMUnicodeString _RefusedKinds;
+  ZEMListValZEMUnicodeString _RefusedIdentifiers;
   // The prefixes declared by "xmlns:" attributes of the product structure, in attribute order.
   static void CollectNamespacePrefixes(const ZEMLightXmlElementItf* productStructure,
                                        ZEMListValZEMUnicodeString& prefixes);

@@ -3,6 +3,7 @@
 // and each entity's children written with one of those prefixes.
 #include <memory>
 
+#include "ZEMKovexInternal.h"
 #include "ZEMKovexParser.h"
 #include "ZEMKovexVocabulary.h"
 
@@ -29,11 +30,10 @@ HRESULT ReadDeclarations(const ZEMLightXmlElementItf* element, int level, ZEMHas
       continue;
     }
     if (!types) continue;
-    ZEMKovexKeyString probe;
-    probe._Key = static_cast<int>(child->GetAttributeValue("name").ComputeHashKey());
-    if (types->Locate(static_cast<ZEMKovexKeyEntry*>(&probe))) continue;
+    int key = static_cast<int>(child->GetAttributeValue("name").ComputeHashKey());
+    if (ZEMLocateKeyRecord<ZEMKovexKeyString>(types, key)) continue;
     ZEMKovexKeyString* record = new ZEMKovexKeyString;
-    record->_Key = probe._Key;
+    record->_Key = key;
     record->_Value = child->GetAttributeValue("type");
     types->Insert(static_cast<ZEMKovexKeyEntry*>(record));
   }

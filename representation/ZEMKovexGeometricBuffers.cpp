@@ -4,7 +4,7 @@
 #include <cstdlib>
 
 #include "ZEMCodePage.h"
-#include "ZEMKovexChildSearch.h"
+#include "ZEMKovexInternal.h"
 #include "ZEMKovexLumoConversion.h"
 #include "ZEMKovexOtherDocument.h"
 #include "ZEMKovexRepDocType.h"

@@ -1,7 +1,7 @@
 // Descriptive attributes of an entity element: the texts of its name,
 // description, version and external-identifier children, its identifier,
 // its entity name and its user-defined attributes.
-#include "ZEMKovexChildSearch.h"
+#include "ZEMKovexInternal.h"
 #include "ZEMKovexVocabulary.h"
 
 namespace {

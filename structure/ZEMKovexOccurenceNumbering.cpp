@@ -14,7 +14,7 @@
 #include <unordered_set>
 #include <vector>
 
-#include "ZEMKovexChildSearch.h"
+#include "ZEMKovexInternal.h"
 #include "ZEMKovexImportUtilities.h"
 #include "ZEMKovexParser.h"
 #include "ZEMKovexVocabulary.h"

@@ -4,7 +4,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "ZEMKovexChildSearch.h"
+#include "ZEMKovexInternal.h"
 #include "ZEMKovexVocabulary.h"
 
 // Both indexes give exactly what a walk in document order gives, but walk

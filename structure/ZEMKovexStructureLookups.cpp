@@ -3,7 +3,7 @@
 // to the instances it aggregates.
 #include <algorithm>
 
-#include "ZEMKovexChildSearch.h"
+#include "ZEMKovexInternal.h"
 #include "ZEMKovexVocabulary.h"
 
 namespace {

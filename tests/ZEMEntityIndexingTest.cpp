@@ -110,27 +110,36 @@ TEST(EntityIndexing, KindsAndLists) {
   EXPECT_EQ(root, nullptr);
 }
 
-// Identifiers that are no numbers or overflow 32 bits read as 0; so does a missing ROOT_S.
+// Identifiers that are no numbers read as 0; so does a missing ROOT_S. Those
+// that overflow 32 bits are refused: the entity is not indexed, and an
+// aggregation that overflows names no reference.
 TEST(EntityIndexing, UnreadableIdentifiersAreZero) {
   ZEMKovexParser parser;
   ASSERT_EQ(Index(parser, R"(<ProductStructure>
       <Reference3D id="abc" n="r0"/>
+      <Instance3D id="zz"><IsAggregatedBy>x</IsAggregatedBy></Instance3D>
       <Instance3D id="4294967296"><IsAggregatedBy>x</IsAggregatedBy></Instance3D>
-      <Instance3D id="-2147483649"><IsAggregatedBy>99999999999</IsAggregatedBy></Instance3D>
+      <Instance3D id="5"><IsAggregatedBy>99999999999</IsAggregatedBy></Instance3D>
+      <Instance3D id="-2147483649"><IsAggregatedBy>1</IsAggregatedBy></Instance3D>
       <Entity xsi:type="SubElementGPAspectType" aspectOwner="many"/>
     </ProductStructure>)"),
             S_OK);
   Peer peer(parser);
-  EXPECT_EQ(Peer::AllWithId(peer.Instance3DTable(), 0).size(), 2u);
+  EXPECT_EQ(Peer::AllWithId(peer.Instance3DTable(), 0).size(), 1u);
+  EXPECT_EQ(peer.Instance3DTable()->Size(), 2);
   auto* zero = Peer::FindId<ZEMKovexIdListEntry>(peer.Reference3DTable(), 0);
   ASSERT_NE(zero, nullptr);
   EXPECT_EQ(AttributeOf(zero->_Node, "n"), "r0");
-  EXPECT_EQ(Ids(zero), (std::vector<int>{0, 0}));
+  EXPECT_EQ(Ids(zero), (std::vector<int>{0}));
+  EXPECT_EQ(peer.Reference3DTable()->Size(), 1);
   EXPECT_NE(Peer::FindId(peer.ReferenceRepTable(), 0), nullptr);
   ZEMLightXmlElementItf* root = nullptr;
   EXPECT_EQ(parser.GetProductStructureRootReference(&root), S_OK);
   ASSERT_NE(root, nullptr);
   EXPECT_EQ(root->GetAttributeValue("n"), "r0");
+  ZEMListValZEMUnicodeString kinds, identifiers;
+  EXPECT_EQ(parser.GetRefusedIdentifiers(kinds, identifiers), S_OK);
+  EXPECT_EQ(identifiers.Items(), (std::vector<ZEMUnicodeString>{"4294967296", "-2147483649"}));
 }
 
 // Aggregation: under 0 when the children end without IS_AGGREGATED_BY_S,

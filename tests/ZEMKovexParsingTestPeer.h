@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "ZEMKovexInternal.h"
 #include "ZEMKovexParser.h"
 
 class ZEMKovexParsingTestPeer {
@@ -51,10 +52,7 @@ class ZEMKovexParsingTestPeer {
   // The first record of an id table with that identifier, or null.
   template <typename Record = ZEMKovexIdEntry>
   static Record* FindId(ZEMHashTable* table, int id) {
-    if (!table) return nullptr;
-    ZEMKovexIdEntry probe;
-    probe._Id = id;
-    return static_cast<Record*>(static_cast<ZEMKovexIdEntry*>(table->Locate(static_cast<ZEMKovexIdEntry*>(&probe))));
+    return ZEMLocateIdRecord<Record>(table, id);
   }
   // Every record of an id table with that identifier, in insertion order.
   static std::vector<ZEMKovexIdEntry*> AllWithId(ZEMHashTable* table, int id) {
@@ -67,10 +65,7 @@ class ZEMKovexParsingTestPeer {
   }
   template <typename Record>
   static Record* FindKey(ZEMHashTable* table, int key) {
-    if (!table) return nullptr;
-    ZEMKovexKeyEntry probe;
-    probe._Key = key;
-    return static_cast<Record*>(static_cast<ZEMKovexKeyEntry*>(table->Locate(static_cast<ZEMKovexKeyEntry*>(&probe))));
+    return ZEMLocateKeyRecord<Record>(table, key);
   }
   static std::vector<ZEMKovexKeyEntry*> AllWithKey(ZEMHashTable* table, int key) {
     std::vector<ZEMKovexKeyEntry*> found;

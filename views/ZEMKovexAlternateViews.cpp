@@ -1,5 +1,5 @@
 // The views of a document by number, and a view's name, description and viewpoint.
-#include "ZEMKovexChildSearch.h"
+#include "ZEMKovexInternal.h"
 #include "ZEMKovexVocabulary.h"
 
 // The default view is view 0. It is filed once: a later call appends

@@ -143,6 +143,14 @@ void ListProblems(CheckReport& report) {
                               " instantiates " + EntityText(cycle.reference));
 }
 
+// Entities the opening left out because their identifier does not fit an int.
+void ListRefusedIdentifiers(ZEMKovexParser& parser, std::vector<std::string>& problems) {
+  ZEMListValZEMUnicodeString kinds, identifiers;
+  if (parser.GetRefusedIdentifiers(kinds, identifiers) != S_OK) return;
+  for (int i = 1; i <= kinds.Size(); ++i)
+    problems.push_back(kinds[i].Utf8() + " identifier " + identifiers[i].Utf8() + " does not fit an int: not indexed");
+}
+
 nlohmann::ordered_json TimeJson(bool present, int64_t seconds) {
   if (!present) return nullptr;
   std::string text = TimeText(seconds);
@@ -220,6 +228,7 @@ int RunCheck(const CheckOptions& options) {
     report.integrity.outcome = "not checked";
   }
   ListProblems(report);
+  if (opened) ListRefusedIdentifiers(parser, report.problems);
   if (options.json)
     PrintJson(options, report);
   else if (opened)
