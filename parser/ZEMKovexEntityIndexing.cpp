@@ -19,12 +19,9 @@ const ZEMUnicodeString& KindOf(const ZEMLightXmlElementItf* element) {
   return element->GetAttributeValue(XSI_TYPE_S);
 }
 
-template <typename Record>
-Record* Find(ZEMHashTable* table, int id) {
-  return ZEMLocateIdRecord<Record>(table, id);
-}
-
-void Insert(ZEMHashTable* table, ZEMKovexIdEntry* record) { table->Insert(record); }
+using InstanceTable = ZEMKovexIndexTable<ZEMKovexIdEntry>;
+using ReferenceTable = ZEMKovexIndexTable<ZEMKovexIdListEntry>;
+using ReferenceRepTable = ZEMKovexIndexTable<ZEMKovexNodeListEntry>;
 
 // The aggregating reference's identifier, or false when the instance has no
 // child, a null child comes before IS_AGGREGATED_BY_S, or its number does
@@ -48,22 +45,22 @@ bool FindAggregatingReference(const ZEMLightXmlElementItf* instance, int& refere
 
 // Adds the member to the aggregating reference's list, creating its entry
 // when the reference has not been met yet.
-void AddToReference(ZEMHashTable* references, int referenceId, int memberId) {
-  if (ZEMKovexIdListEntry* entry = Find<ZEMKovexIdListEntry>(references, referenceId)) {
+void AddToReference(ReferenceTable* references, int referenceId, int memberId) {
+  if (ZEMKovexIdListEntry* entry = references->Find(referenceId)) {
     entry->_IdList.Append(memberId);
     return;
   }
   ZEMKovexIdListEntry* entry = new ZEMKovexIdListEntry;
   entry->_Id = referenceId;
   entry->_IdList.Append(memberId);
-  Insert(references, entry);
+  references->Add(entry);
 }
 
-void IndexInstance(ZEMLightXmlElementItf* element, int id, ZEMHashTable* instances, ZEMHashTable* references) {
+void IndexInstance(ZEMLightXmlElementItf* element, int id, InstanceTable* instances, ReferenceTable* references) {
   ZEMKovexIdEntry* entry = new ZEMKovexIdEntry;
   entry->_Node = element;
   entry->_Id = id;
-  Insert(instances, entry);
+  instances->Add(entry);
   int referenceId = 0;
   if (FindAggregatingReference(element, referenceId)) AddToReference(references, referenceId, id);
 }
@@ -71,29 +68,29 @@ void IndexInstance(ZEMLightXmlElementItf* element, int id, ZEMHashTable* instanc
 // Files a Reference3D or ReferenceRep under its identifier; an entry already
 // filed there (made for an instance or aspect met first) takes the element.
 template <typename Entry>
-void IndexListOwner(ZEMLightXmlElementItf* element, int id, ZEMHashTable* table) {
-  if (Entry* entry = Find<Entry>(table, id)) {
+void IndexListOwner(ZEMLightXmlElementItf* element, int id, ZEMKovexIndexTable<Entry>* table) {
+  if (Entry* entry = table->Find(id)) {
     entry->_Node = element;
     return;
   }
   Entry* entry = new Entry;
   entry->_Node = element;
   entry->_Id = id;
-  Insert(table, entry);
+  table->Add(entry);
 }
 
 // A sub-element aspect joins the list of the ReferenceRep it names as owner.
-void IndexSubElementAspect(ZEMLightXmlElementItf* aspect, ZEMHashTable* representations) {
+void IndexSubElementAspect(ZEMLightXmlElementItf* aspect, ReferenceRepTable* representations) {
   int owner = 0;
   if (ZEMReadIdentifier(aspect->GetAttributeValue(ASPECT_OWNER_S), owner) == ZEMIdentifierText::TooLarge) return;
-  if (ZEMKovexNodeListEntry* entry = Find<ZEMKovexNodeListEntry>(representations, owner)) {
+  if (ZEMKovexNodeListEntry* entry = representations->Find(owner)) {
     entry->_NodeList.Append(aspect);
     return;
   }
   ZEMKovexNodeListEntry* entry = new ZEMKovexNodeListEntry;
   entry->_Id = owner;
   entry->_NodeList.Append(aspect);
-  Insert(representations, entry);
+  representations->Add(entry);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <limits>
 
+#include "ZEMKovexDocumentIndex.h"
 #include "ZEMKovexParser.h"
 
 // How the search for an element's first child with a tag ended.
@@ -50,23 +51,11 @@ inline HRESULT ZEMFindChildOrFail(const ZEMLightXmlElementItf& element, const ZE
   return S_OK;
 }
 
-// The first record of an id table with that identifier; null when the table
+// The record of a table with that identifier (or key); null when the table
 // is null (dropped at opening because it stayed empty) or holds none.
-template <typename Record = ZEMKovexIdEntry>
-Record* ZEMLocateIdRecord(const ZEMHashTable* table, int id) {
-  if (!table) return nullptr;
-  ZEMKovexIdEntry probe;
-  probe._Id = id;
-  return static_cast<Record*>(static_cast<ZEMKovexIdEntry*>(table->Locate(static_cast<ZEMKovexIdEntry*>(&probe))));
-}
-
-// The first record of a key table with that key, or null.
 template <typename Record>
-Record* ZEMLocateKeyRecord(const ZEMHashTable* table, int key) {
-  if (!table) return nullptr;
-  ZEMKovexKeyEntry probe;
-  probe._Key = key;
-  return static_cast<Record*>(static_cast<ZEMKovexKeyEntry*>(table->Locate(static_cast<ZEMKovexKeyEntry*>(&probe))));
+Record* ZEMFindRecord(const ZEMKovexIndexTable<Record>* table, int id) {
+  return table ? table->Find(id) : nullptr;
 }
 
 // How an identifier text reads.

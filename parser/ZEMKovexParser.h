@@ -10,7 +10,6 @@
 #include <memory>
 
 #include "ZEMBaseUnknown.h"
-#include "ZEMHashTable.h"
 #include "ZEMIKovexImportManager.h"
 #include "ZEMLightXmlElementItf.h"
 #include "ZEMOneBasedList.h"
@@ -23,57 +22,16 @@ extern ZEMTrace ZEMKovexImportToolsTraces;
 
 struct ZEMKovexNumberingBudget;
 
-// Records of the index tables. Their only virtual operation is the
-// destructor, through which the parser deletes them.
-class ZEMKovexIdEntry {
- public:
-  ZEMKovexIdEntry() = default;
-  virtual ~ZEMKovexIdEntry();
-  ZEMLightXmlElementItf* _Node = nullptr;
-  int _Id = 0;
-};
-
-class ZEMKovexIdListEntry : public ZEMKovexIdEntry {
- public:
-  ~ZEMKovexIdListEntry() override;
-  ZEMRawCollint _IdList;
-};
-
-class ZEMKovexNodeListEntry : public ZEMKovexIdEntry {
- public:
-  ~ZEMKovexNodeListEntry() override;
-  ZEMRawCollPV _NodeList;  // elements of the tree, not owned
-};
-
-// Common root of the two keyed records, so that HashOnKey and CompareOnKey
-// read _Key through one type whatever the table holds.
-class ZEMKovexKeyEntry {
- public:
-  ZEMKovexKeyEntry() = default;
-  virtual ~ZEMKovexKeyEntry();
-  int _Key = 0;
-};
-
-class ZEMKovexKeyNodeList : public ZEMKovexKeyEntry {
- public:
-  ~ZEMKovexKeyNodeList() override;
-  ZEMRawCollPV _NodeList;  // elements of the tree, not owned
-};
-
-class ZEMKovexKeyString : public ZEMKovexKeyEntry {
- public:
-  ~ZEMKovexKeyString() override;
-  ZEMUnicodeString _Value;
-};
-
-// Records go into the tables and come out of them as void*, always through
-// the family's root type (ZEMKovexIdEntry or ZEMKovexKeyEntry).
-
-// Hash and compare functions of the index tables (compare: 0 when equal).
-unsigned int HashOnId(void* record);
-int CompareOnId(void* a, void* b);
-unsigned int HashOnKey(void* record);
-int CompareOnKey(void* a, void* b);
+// The parser's index tables and the records they file are internal
+// (ZEMKovexDocumentIndex.h); the parser holds them through these names.
+class ZEMKovexIdEntry;
+class ZEMKovexIdListEntry;
+class ZEMKovexNodeListEntry;
+class ZEMKovexKeyNodeList;
+class ZEMKovexKeyString;
+template <typename Record>
+class ZEMKovexIndexTable;
+struct ZEMKovexDocumentIndex;
 
 class ZEMKovexParser : public ZEMBaseUnknown {
  public:
@@ -238,12 +196,9 @@ class ZEMKovexParser : public ZEMBaseUnknown {
   // Resets reference to its defaults first: E_FAIL without children or at a
   // null child, else S_OK.
   HRESULT ReadInstanceReference(ZEMLightXmlElementItf* instance, InstanceReference& reference);
-  // Indexes of the representation set and the representation formats, built
-  // on first use so that their lookups stay constant per call. Shared only
-  // so that the parser's destructor need not see the type.
-  class LookupIndexes;
-  LookupIndexes& Indexes();
-  std::shared_ptr<LookupIndexes> _LookupIndexes;
+  // The indexes the lookups build on first use (ZEMKovexDocumentIndex.h).
+  ZEMKovexDocumentIndex& Index();
+  std::unique_ptr<ZEMKovexDocumentIndex> _DocumentIndex;
 
  public:
   // Entity attributes.
@@ -521,27 +476,7 @@ class ZEMKovexParser : public ZEMBaseUnknown {
   HRESULT DispatchDrawingReference(const ZEMUnicodeString& reference, char** buffer, unsigned int& length);
   // The annotation payload named by "loc:" in associatedFile.
   HRESULT GetAnnotationBuffer(const ZEMUnicodeString& associatedFile, char** buffer, unsigned int& length);
-  // Indexes of the sections by identifier, built on first use, so that a
-  // lookup a host makes once per representation stays constant.
-  class RepresentationIndexes;
-  RepresentationIndexes& RepIndexes();
-  std::shared_ptr<RepresentationIndexes> _RepresentationIndexes;
   friend struct ZEMKovexRepresentationPeer;
-
-  // Graphic properties steps.
-  // Indexes of the graphic-properties aspects by owner text and of the
-  // materials by identifier, built on first use so that each lookup stays
-  // constant whatever the document's size.
-  class GraphicsIndexes;
-  GraphicsIndexes& GraphicIndexes();
-  std::shared_ptr<GraphicsIndexes> _GraphicsIndexes;
-
-  // View steps.
-  // The view properties of the default view by occurrence number, built on
-  // first use and again when the occurrence dictionary has changed.
-  class ViewPropertyIndex;
-  ViewPropertyIndex& ViewProperties();
-  std::shared_ptr<ViewPropertyIndex> _ViewPropertyIndex;
 
   // Occurrence numbering steps.
   // Files the key of every occurrence of the product tree with its number
@@ -583,7 +518,6 @@ class ZEMKovexParser : public ZEMBaseUnknown {
   friend struct ZEMKovexOccurenceNumberingPeer;
 
   static HRESULT CopyOut(ZEMLightXmlElementItf* member, ZEMLightXmlElementItf** out);
-  static void DestroyTable(ZEMHashTable*& table);
 
   ZEMLightXmlElementItf* _RootNode;
   ZEMLightXmlElementItf* _ProductStructureNode;
@@ -594,15 +528,17 @@ class ZEMKovexParser : public ZEMBaseUnknown {
   ZEMLightXmlElementItf* _DefaultViewNode;
   ZEMLightXmlElementItf* _SpecificExtensionSetNode;
   char* _SavedNumericLocale;
-  ZEMHashTable* _AlternateViewTable;
-  ZEMHashTable* _Instance3DTable;
-  ZEMHashTable* _Reference3DTable;
-  ZEMHashTable* _InstanceRepTable;
-  ZEMHashTable* _ReferenceRepTable;
-  ZEMHashTable* _SpecificExtensionTable;
-  ZEMHashTable* _RepresentationTable;
-  ZEMHashTable* _UserDefinedAttributeTable;
-  ZEMHashTable* _SchemaTypeTable;
+  // Tables filled by the opening (null once dropped because they stayed
+  // empty), and the view table filled by GetAlternateViewList.
+  ZEMKovexIndexTable<ZEMKovexIdEntry>* _AlternateViewTable;
+  ZEMKovexIndexTable<ZEMKovexIdEntry>* _Instance3DTable;
+  ZEMKovexIndexTable<ZEMKovexIdListEntry>* _Reference3DTable;
+  ZEMKovexIndexTable<ZEMKovexIdEntry>* _InstanceRepTable;
+  ZEMKovexIndexTable<ZEMKovexNodeListEntry>* _ReferenceRepTable;
+  ZEMKovexIndexTable<ZEMKovexIdEntry>* _SpecificExtensionTable;
+  ZEMKovexIndexTable<ZEMKovexIdEntry>* _RepresentationTable;
+  ZEMKovexIndexTable<ZEMKovexKeyNodeList>* _UserDefinedAttributeTable;
+  ZEMKovexIndexTable<ZEMKovexKeyString>* _SchemaTypeTable;
   ZEMRawCollPV _GraphicPropertiesAspectList;
   ZEMRawCollPV _RepFormatList;
   ZEMRawCollPV _GraphicMaterialList;

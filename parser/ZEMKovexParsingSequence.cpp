@@ -1,6 +1,7 @@
 // The parsing sequence: opening a document from its root element, and the
 // common steps that the opening from a path runs as well.
 #include "ZEMFileUtilities.h"
+#include "ZEMKovexInternal.h"
 #include "ZEMKovexParser.h"
 
 HRESULT ZEMKovexParser::InitParsing(ZEMLightXmlElementItf* root) {
@@ -24,10 +25,19 @@ HRESULT ZEMKovexParser::RunParsingSequence() {
   if (FAILED(ScanSections())) return E_FAIL;
   if (FAILED(IndexEntities())) return E_FAIL;
 
-  ZEMHashTable** tables[] = {&_Instance3DTable,        &_Reference3DTable,     &_InstanceRepTable,
-                             &_ReferenceRepTable,      &_SpecificExtensionTable, &_RepresentationTable,
-                             &_UserDefinedAttributeTable, &_SchemaTypeTable};
-  for (ZEMHashTable** table : tables)
-    if (*table && (*table)->Size() == 0) DestroyTable(*table);
+  auto dropWhenEmpty = [](auto*& table) {
+    if (table && table->Size() == 0) {
+      delete table;
+      table = nullptr;
+    }
+  };
+  dropWhenEmpty(_Instance3DTable);
+  dropWhenEmpty(_Reference3DTable);
+  dropWhenEmpty(_InstanceRepTable);
+  dropWhenEmpty(_ReferenceRepTable);
+  dropWhenEmpty(_SpecificExtensionTable);
+  dropWhenEmpty(_RepresentationTable);
+  dropWhenEmpty(_UserDefinedAttributeTable);
+  dropWhenEmpty(_SchemaTypeTable);
   return version;
 }

@@ -20,7 +20,7 @@ constexpr int kDeclarationLevel = 5;
 
 // Records the "type" of each declaration met, under the hash of its "name";
 // the first declaration of a key wins. E_FAIL at a null child.
-HRESULT ReadDeclarations(const ZEMLightXmlElementItf* element, int level, ZEMHashTable* types) {
+HRESULT ReadDeclarations(const ZEMLightXmlElementItf* element, int level, ZEMKovexIndexTable<ZEMKovexKeyString>* types) {
   ZEMXmlPosition position = element->GetFirstChildPosition();
   while (position) {
     const ZEMLightXmlElementItf* child = element->GetNextChild(position);
@@ -31,11 +31,11 @@ HRESULT ReadDeclarations(const ZEMLightXmlElementItf* element, int level, ZEMHas
     }
     if (!types) continue;
     int key = static_cast<int>(child->GetAttributeValue("name").ComputeHashKey());
-    if (ZEMLocateKeyRecord<ZEMKovexKeyString>(types, key)) continue;
+    if (ZEMFindRecord(types, key)) continue;
     ZEMKovexKeyString* record = new ZEMKovexKeyString;
     record->_Key = key;
     record->_Value = child->GetAttributeValue("type");
-    types->Insert(static_cast<ZEMKovexKeyEntry*>(record));
+    types->Add(record);
   }
   return S_OK;
 }
@@ -95,6 +95,6 @@ HRESULT ZEMKovexParser::CollectUserDefinedAttributes(const ZEMListValZEMUnicodeS
     }
   }
   if (record && _UserDefinedAttributeTable)
-    _UserDefinedAttributeTable->Insert(static_cast<ZEMKovexKeyEntry*>(record.release()));
+    _UserDefinedAttributeTable->Add(record.release());
   return S_OK;
 }

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "ZEMKovexOtherDocument.h"
-#include "ZEMKovexRepresentationIndexes.h"
+#include "ZEMKovexInternal.h"
 #include "ZEMKovexVocabulary.h"
 
 namespace {
@@ -86,7 +86,7 @@ HRESULT ZEMKovexParser::GetAnnotationBuffer(const ZEMUnicodeString& associatedFi
 
   HRESULT result = E_FAIL;
   if (!_SpecificExtensionSetNode->GetFirstChildPosition()) return result;
-  ZEMKovexSectionIndex& index = RepIndexes().Of(*_SpecificExtensionSetNode, 1);
+  ZEMKovexSectionIndex& index = Index().extensions.Of(*_SpecificExtensionSetNode);
   auto matches = index.annotationsById.find(id);
   if (matches == index.annotationsById.end()) return result;
 

@@ -61,7 +61,7 @@ HRESULT ReadEntryBuffer(ZEMIKovexImportManager* manager, const ZEMUnicodeString&
 HRESULT ZEMKovexParser::GetRepBufferFromId(unsigned int id, char** buffer, unsigned int& length,
                                            ZEMUnicodeString& repDocType) {
   if (!_RepresentationTable) return E_FAIL;
-  ZEMKovexIdEntry* record = ZEMLocateIdRecord(_RepresentationTable, static_cast<int>(id));
+  ZEMKovexIdEntry* record = ZEMFindRecord(_RepresentationTable, static_cast<int>(id));
   if (!record || !record->_Node) return E_FAIL;
   ZEMLightXmlElementItf* representation = record->_Node;
 

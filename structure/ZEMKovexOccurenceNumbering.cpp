@@ -231,7 +231,7 @@ HRESULT ZEMKovexParser::NumberChildOccurences(int instanceId, int32_t node, Occu
 }
 
 HRESULT ZEMKovexParser::FindInstancedReference(int instanceId, int& referenceId) {
-  auto* instance = ZEMLocateIdRecord<ZEMKovexIdEntry>(_Instance3DTable, instanceId);
+  auto* instance = ZEMFindRecord(_Instance3DTable, instanceId);
   if (!instance || !instance->_Node) return E_FAIL;
   ZEMLightXmlElementItf* instanceOf = nullptr;
   if (ZEMFindFirstChild(*instance->_Node, kInstanceOfTag, instanceOf) != ZEMChildSearch::Found) return E_FAIL;
@@ -241,7 +241,7 @@ HRESULT ZEMKovexParser::FindInstancedReference(int instanceId, int& referenceId)
   ParseReference(instanceOf->GetValue(), id, file);
   if (!file.IsEmpty()) return S_FALSE;
 
-  auto* reference = ZEMLocateIdRecord<ZEMKovexIdListEntry>(_Reference3DTable, id);
+  auto* reference = ZEMFindRecord(_Reference3DTable, id);
   if (!reference || !reference->_Node) return E_FAIL;
   int readId = ReadId(reference->_Node, -1);
   if (readId < 1) return E_FAIL;
@@ -251,17 +251,17 @@ HRESULT ZEMKovexParser::FindInstancedReference(int instanceId, int& referenceId)
 
 HRESULT ZEMKovexParser::CollectReferenceChildren(int referenceId, bool withInstanceReps, ZEMRawCollPV& instance3Ds,
                                                  ZEMRawCollPV& instanceReps) {
-  auto* reference = ZEMLocateIdRecord<ZEMKovexIdListEntry>(_Reference3DTable, referenceId);
+  auto* reference = ZEMFindRecord(_Reference3DTable, referenceId);
   if (!reference) return E_FAIL;
   reference->_IdList.QuickSort();
   const ZEMRawCollint& ids = reference->_IdList;
   for (int i = 1; i <= ids.Size(); ++i) {
-    auto* instance = ZEMLocateIdRecord<ZEMKovexIdEntry>(_Instance3DTable, ids[i]);
+    auto* instance = ZEMFindRecord(_Instance3DTable, ids[i]);
     if (instance && instance->_Node) instance3Ds.Append(instance->_Node);
   }
   if (!withInstanceReps || !_InstanceRepTable || instance3Ds.Size() == 0) return S_OK;
   for (int i = 1; i <= ids.Size(); ++i) {
-    auto* instanceRep = ZEMLocateIdRecord<ZEMKovexIdEntry>(_InstanceRepTable, ids[i]);
+    auto* instanceRep = ZEMFindRecord(_InstanceRepTable, ids[i]);
     if (instanceRep && instanceRep->_Node) instanceReps.Append(instanceRep->_Node);
   }
   return S_OK;

@@ -190,7 +190,7 @@ TEST(EntityIndexing, CollectsUserDefinedAttributes) {
       </ProductStructure></Kovex>)")),
             S_OK);
   Peer peer(parser);
-  ZEMHashTable* attributes = peer.UserDefinedAttributeTable();
+  auto* attributes = peer.UserDefinedAttributeTable();
   ASSERT_NE(Peer::FindKey<ZEMKovexKeyNodeList>(attributes, 1), nullptr);
   EXPECT_EQ(Peer::FindKey<ZEMKovexKeyNodeList>(attributes, 1)->_NodeList.Size(), 2);
   EXPECT_EQ(Peer::FindKey<ZEMKovexKeyNodeList>(attributes, 2), nullptr);  // dropped at its null child
