@@ -11,6 +11,8 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
+#include <memory>
 #include <string>
 #include <type_traits>
 #include <unordered_map>
@@ -71,8 +73,9 @@ int CompareOnKey(void* a, void* b);
 
 // A table of records of one type, keyed by _Id (ZEMKovexIdEntry and its
 // kinds) or _Key (ZEMKovexKeyEntry and its kinds). It owns its records and
-// deletes them with itself. Records go into the hash table and come out of
-// it through the family's root type, so the casts live here only.
+// releases them with itself; those it makes lie side by side in insertion
+// (document) order, in blocks. Records go into the hash table and come out
+// of it through the family's root type, so the casts live here only.
 template <typename Record>
 class ZEMKovexIndexTable : public ZEMHashTable {
  public:
@@ -81,15 +84,25 @@ class ZEMKovexIndexTable : public ZEMHashTable {
 
   explicit ZEMKovexIndexTable(int bucketCount)
       : ZEMHashTable(kKeyed ? HashOnKey : HashOnId, kKeyed ? CompareOnKey : CompareOnId, bucketCount) {}
-  ~ZEMKovexIndexTable() {
-    for (int i = 1; i <= Size(); ++i) delete At(i);
-    RemoveAll();
-  }
+  ~ZEMKovexIndexTable() { RemoveAll(); }
   ZEMKovexIndexTable(const ZEMKovexIndexTable&) = delete;
   ZEMKovexIndexTable& operator=(const ZEMKovexIndexTable&) = delete;
 
-  // Files the record, which the table then owns.
-  void Add(Record* record) { Insert(static_cast<Root*>(record)); }
+  // A new record filed under id (or key), owned by the table.
+  Record* Make(int id) {
+    Record& record = _Made.emplace_back();
+    if constexpr (kKeyed)
+      record._Key = id;
+    else
+      record._Id = id;
+    Insert(static_cast<Root*>(&record));
+    return &record;
+  }
+  // Files a record made elsewhere, which the table then owns.
+  void Add(std::unique_ptr<Record> record) {
+    Insert(static_cast<Root*>(record.get()));
+    _Added.push_back(std::move(record));
+  }
   // The record inserted first with that identifier (or key), or null.
   Record* Find(int id) const {
     Root probe;
@@ -101,6 +114,10 @@ class ZEMKovexIndexTable : public ZEMHashTable {
   }
   // The record at position (1-based), in insertion order.
   Record* At(int position) const { return static_cast<Record*>(static_cast<Root*>(Get(position))); }
+
+ private:
+  std::deque<Record> _Made;
+  std::vector<std::unique_ptr<Record>> _Added;
 };
 
 // One section of the root (the geometric representation set, the specific

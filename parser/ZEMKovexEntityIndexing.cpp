@@ -50,17 +50,11 @@ void AddToReference(ReferenceTable* references, int referenceId, int memberId) {
     entry->_IdList.Append(memberId);
     return;
   }
-  ZEMKovexIdListEntry* entry = new ZEMKovexIdListEntry;
-  entry->_Id = referenceId;
-  entry->_IdList.Append(memberId);
-  references->Add(entry);
+  references->Make(referenceId)->_IdList.Append(memberId);
 }
 
 void IndexInstance(ZEMLightXmlElementItf* element, int id, InstanceTable* instances, ReferenceTable* references) {
-  ZEMKovexIdEntry* entry = new ZEMKovexIdEntry;
-  entry->_Node = element;
-  entry->_Id = id;
-  instances->Add(entry);
+  instances->Make(id)->_Node = element;
   int referenceId = 0;
   if (FindAggregatingReference(element, referenceId)) AddToReference(references, referenceId, id);
 }
@@ -73,10 +67,7 @@ void IndexListOwner(ZEMLightXmlElementItf* element, int id, ZEMKovexIndexTable<E
     entry->_Node = element;
     return;
   }
-  Entry* entry = new Entry;
-  entry->_Node = element;
-  entry->_Id = id;
-  table->Add(entry);
+  table->Make(id)->_Node = element;
 }
 
 // A sub-element aspect joins the list of the ReferenceRep it names as owner.
@@ -87,10 +78,7 @@ void IndexSubElementAspect(ZEMLightXmlElementItf* aspect, ReferenceRepTable* rep
     entry->_NodeList.Append(aspect);
     return;
   }
-  ZEMKovexNodeListEntry* entry = new ZEMKovexNodeListEntry;
-  entry->_Id = owner;
-  entry->_NodeList.Append(aspect);
-  representations->Add(entry);
+  representations->Make(owner)->_NodeList.Append(aspect);
 }
 
 }  // namespace

@@ -515,7 +515,6 @@ class ZEMKovexParser : public ZEMBaseUnknown {
   int _OccurencesNumbered = 0;
   NumberingStop _NumberingStop = NumberingStop::None;
   ZEMUnicodeString _NumberingDetail;
-  friend struct ZEMKovexOccurenceNumberingPeer;
 
   static HRESULT CopyOut(ZEMLightXmlElementItf* member, ZEMLightXmlElementItf** out);
 

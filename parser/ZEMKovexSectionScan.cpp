@@ -23,10 +23,7 @@ Number ReadId(const ZEMLightXmlElementItf* element, const char* format, Number s
 
 void InsertIdEntry(ZEMKovexIndexTable<ZEMKovexIdEntry>* table, ZEMLightXmlElementItf* node, int id) {
   if (!table) return;
-  ZEMKovexIdEntry* entry = new ZEMKovexIdEntry;
-  entry->_Node = node;
-  entry->_Id = id;
-  table->Add(entry);
+  table->Make(id)->_Node = node;
 }
 
 // Every child of the geometric representation set, under its "%u" identifier;

@@ -32,10 +32,7 @@ HRESULT ReadDeclarations(const ZEMLightXmlElementItf* element, int level, ZEMKov
     if (!types) continue;
     int key = static_cast<int>(child->GetAttributeValue("name").ComputeHashKey());
     if (ZEMFindRecord(types, key)) continue;
-    ZEMKovexKeyString* record = new ZEMKovexKeyString;
-    record->_Key = key;
-    record->_Value = child->GetAttributeValue("type");
-    types->Add(record);
+    types->Make(key)->_Value = child->GetAttributeValue("type");
   }
   return S_OK;
 }
@@ -95,6 +92,6 @@ HRESULT ZEMKovexParser::CollectUserDefinedAttributes(const ZEMListValZEMUnicodeS
     }
   }
   if (record && _UserDefinedAttributeTable)
-    _UserDefinedAttributeTable->Add(record.release());
+    _UserDefinedAttributeTable->Add(std::move(record));
   return S_OK;
 }

@@ -10,10 +10,7 @@ HRESULT ZEMKovexParser::GetAlternateViewList(ZEMRawCollint& viewNumbers) {
   viewNumbers.Append(0);
   if (!_AlternateViewTable) _AlternateViewTable = new ZEMKovexIndexTable<ZEMKovexIdEntry>(256);
   if (!_AlternateViewTable->Find(0)) {
-    auto* record = new ZEMKovexIdEntry;
-    record->_Node = _DefaultViewNode;
-    record->_Id = 0;
-    _AlternateViewTable->Add(record);
+    _AlternateViewTable->Make(0)->_Node = _DefaultViewNode;
   }
   return S_OK;
 }
