@@ -147,6 +147,6 @@ HRESULT ZEMKovexParser::GetFilePath(ZEMUnicodeString& path) {
 }
 
 void ZEMKovexParser::ReportNumberingStop(const ZEMUnicodeString& detail) {
-  _NumberingDetail = detail;
+  RecordFailureDetail(detail);
   ZEMKovexImportToolsTraces.TraPutLN(detail.Utf8().c_str());
 }

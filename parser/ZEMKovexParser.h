@@ -94,6 +94,12 @@ class ZEMKovexParser : public ZEMBaseUnknown {
   // indexed, and an aggregation or aspect owner number that does not fit an
   // int names no reference. S_OK when there is at least one, else S_FALSE.
   HRESULT GetRefusedIdentifiers(ZEMListValZEMUnicodeString& kinds, ZEMListValZEMUnicodeString& identifiers);
+  // Why the last failed opening or representation conversion failed, in
+  // words (the import manager's cause: system error with path, libzip's
+  // error, the XML error with entry, line, column and byte offset, the
+  // limit hit; or the step of the conversion that failed). S_OK with the
+  // text; S_FALSE and an empty text when no failure has a cause recorded.
+  HRESULT GetFailureDetail(ZEMUnicodeString& detail) const;
   // The two sections the accessors above leave out, alike: E_FAIL for a
   // null out-pointer, else S_OK with the section (null when absent). Borrowed.
   HRESULT GetProductStructureNode(ZEMLightXmlElementItf** node);
@@ -508,13 +514,13 @@ class ZEMKovexParser : public ZEMBaseUnknown {
   HRESULT CollectReferenceChildren(int referenceId, bool withInstanceReps, ZEMRawCollPV& instance3Ds,
                                    ZEMRawCollPV& instanceReps);
   // Writes the line of a budget that stopped the numbering to the trace
-  // channel and keeps it as the opening's failure detail.
+  // channel and records it as the opening's failure detail (the opening
+  // itself succeeds).
   void ReportNumberingStop(const ZEMUnicodeString& detail);
   bool _NumberingAttached = false;  // the dictionary counts this parser among its users
   bool _NumberingRan = false;
   int _OccurencesNumbered = 0;
   NumberingStop _NumberingStop = NumberingStop::None;
-  ZEMUnicodeString _NumberingDetail;
 
   static HRESULT CopyOut(ZEMLightXmlElementItf* member, ZEMLightXmlElementItf** out);
 
@@ -554,4 +560,11 @@ class ZEMKovexParser : public ZEMBaseUnknown {
   int _PrivateMinorVersion;
   bool _NewSchemaVersionRead;
   bool _ExternalIdFound;
+
+  // The cause of the last failure; see GetFailureDetail.
+  ZEMUnicodeString _FailureDetail;
+  // Records the cause of a failure (a later one replaces it). Answers status.
+  HRESULT RecordFailureDetail(const ZEMUnicodeString& detail, HRESULT status = E_FAIL);
+  // Records the import manager's cause of its last failure, after what.
+  void RecordManagerFailure(const char* what);
 };

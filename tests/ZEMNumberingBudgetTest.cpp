@@ -90,6 +90,9 @@ TEST_F(NumberingBudgetTest, SharingProductStopsAtTheOccurrenceBudget) {
                              " occurrences: the budget of " + std::to_string(budget.occurrences) +
                              " occurrences was reached";
     EXPECT_EQ(_Lines, std::vector<std::string>{line});
+    ZEMUnicodeString detail;
+    EXPECT_EQ(parser.GetFailureDetail(detail), S_OK);
+    EXPECT_EQ(detail.Utf8(), line);
     EXPECT_LE(ZEMKovexImportUtilities::_OccurenceHashDico.KeyBytes(), budget.keyBytes);
     EXPECT_EQ(ZEMKovexImportUtilities::_OccurenceHashDico.Size(), budget.occurrences);
   }
@@ -113,6 +116,9 @@ TEST_F(NumberingBudgetTest, SharingProductStopsAtTheKeyBudget) {
   EXPECT_EQ(_Lines[0], "occurrence numbering stopped after " + std::to_string(numbered) +
                            " occurrences: the budget of 65536 key bytes was reached");
   EXPECT_LE(ZEMKovexImportUtilities::_OccurenceHashDico.KeyBytes(), 64u * 1024u);
+  ZEMUnicodeString detail;
+  EXPECT_EQ(parser.GetFailureDetail(detail), S_OK);
+  EXPECT_EQ(detail.Utf8(), _Lines[0]);
 }
 
 // A chain 20,000 levels deep numbers every level in keys of constant size;
@@ -127,6 +133,8 @@ TEST_F(NumberingBudgetTest, DeepChainKeysDoNotGrowWithDepth) {
   EXPECT_EQ(numbered, kDepth);
   EXPECT_FALSE(stopped);
   EXPECT_TRUE(_Lines.empty());
+  ZEMUnicodeString detail;
+  EXPECT_EQ(parser.GetFailureDetail(detail), S_FALSE);
   // Well under 100 bytes per occurrence, where key texts would take 0.7 MB for the deepest key alone.
   EXPECT_LT(ZEMKovexImportUtilities::_OccurenceHashDico.KeyBytes(), size_t(kDepth) * 100);
 
