@@ -35,6 +35,40 @@ std::string AttributeOf(const void* element, const char* name) {
   return static_cast<const ZEMLightXmlElementItf*>(element)->GetAttributeValue(name).Utf8();
 }
 
+using LocalIdLookup = HRESULT (ZEMKovexParser::*)(int, ZEMLightXmlElementItf**);
+
+// The "n" attribute of the element a lookup by identifier gives: "(none)"
+// for a known identifier without element, "(unknown)" when the lookup fails.
+std::string NameById(ZEMKovexParser& parser, LocalIdLookup lookup, int id) {
+  ZEMLightXmlElementItf* element = nullptr;
+  if ((parser.*lookup)(id, &element) != S_OK) return "(unknown)";
+  return element ? element->GetAttributeValue("n").Utf8() : "(none)";
+}
+
+// The identifiers of the elements in the list, in order.
+std::vector<int> IdsOf(const ZEMRawCollPV& elements) {
+  std::vector<int> ids;
+  for (int i = 1; i <= elements.Size(); ++i) {
+    int id = -1;
+    static_cast<const ZEMLightXmlElementItf*>(elements[i])->GetAttributeValue("id").ConvertToNum(&id, "%d");
+    ids.push_back(id);
+  }
+  return ids;
+}
+
+// The Instance3D and then the InstanceRep identifiers the reference aggregates, as the lookups give them.
+std::vector<int> AggregatedIds(ZEMKovexParser& parser, int referenceId) {
+  ZEMRawCollPV instances, instanceReps;
+  EXPECT_EQ(parser.GetInstancesFromReference3D(referenceId, &instances), S_OK);
+  std::vector<int> ids = IdsOf(instances);
+  ZEMLightXmlElementItf* reference = nullptr;
+  if (parser.GetReference3DFromLocalID(referenceId, &reference) == S_OK && reference) {
+    EXPECT_EQ(parser.GetRepInstancesFromReference3D(reference, &instanceReps), S_OK);
+    for (int id : IdsOf(instanceReps)) ids.push_back(id);
+  }
+  return ids;
+}
+
 }  // namespace
 
 // Entries come from whichever side is met first: instances and aspects may precede their reference.
@@ -50,27 +84,24 @@ TEST(EntityIndexing, DocumentOrderDoesNotMatter) {
     </ProductStructure>)"),
             S_OK);
   Peer peer(parser);
-  auto* reference = Peer::FindId<ZEMKovexIdListEntry>(peer.Reference3DTable(), 5);
-  ASSERT_NE(reference, nullptr);
-  EXPECT_EQ(AttributeOf(reference->_Node, "n"), "r5");
-  EXPECT_EQ(Ids(reference), (std::vector<int>{7, 9}));
+  EXPECT_EQ(NameById(parser, &ZEMKovexParser::GetReference3DFromLocalID, 5), "r5");
+  EXPECT_EQ(AggregatedIds(parser, 5), (std::vector<int>{7, 9}));
   EXPECT_EQ(Peer::AllWithId(peer.Reference3DTable(), 5).size(), 1u);
 
-  auto* representation = Peer::FindId<ZEMKovexNodeListEntry>(peer.ReferenceRepTable(), 4);
-  ASSERT_NE(representation, nullptr);
-  EXPECT_EQ(AttributeOf(representation->_Node, "n"), "rr4");
-  ASSERT_EQ(representation->_NodeList.Size(), 1);
-  EXPECT_EQ(AttributeOf(representation->_NodeList[1], "n"), "aspect");
+  EXPECT_EQ(NameById(parser, &ZEMKovexParser::GetReferenceRepFromLocalID, 4), "rr4");
+  ZEMLightXmlElementItf* representation = nullptr;
+  ASSERT_EQ(parser.GetReferenceRepFromLocalID(4, &representation), S_OK);
+  ZEMRawCollPV aspects;
+  EXPECT_EQ(parser.GetAspectListFromReferenceRep(representation, &aspects), S_OK);
+  ASSERT_EQ(aspects.Size(), 1);
+  EXPECT_EQ(AttributeOf(aspects[1], "n"), "aspect");
 
   // An instance naming a reference that does not exist leaves an entry without element.
-  auto* missing = Peer::FindId<ZEMKovexIdListEntry>(peer.Reference3DTable(), 77);
-  ASSERT_NE(missing, nullptr);
-  EXPECT_EQ(missing->_Node, nullptr);
-  EXPECT_EQ(Ids(missing), std::vector<int>{8});
+  EXPECT_EQ(NameById(parser, &ZEMKovexParser::GetReference3DFromLocalID, 77), "(none)");
+  EXPECT_EQ(AggregatedIds(parser, 77), std::vector<int>{8});
 
-  ASSERT_NE(Peer::FindId(peer.Instance3DTable(), 7), nullptr);
-  EXPECT_EQ(AttributeOf(Peer::FindId(peer.Instance3DTable(), 7)->_Node, "n"), "i7");
-  EXPECT_NE(Peer::FindId(peer.InstanceRepTable(), 9), nullptr);
+  EXPECT_EQ(NameById(parser, &ZEMKovexParser::GetInstance3DFromLocalID, 7), "i7");
+  EXPECT_NE(NameById(parser, &ZEMKovexParser::GetInstanceRepFromLocalID, 9), "(unknown)");
   ZEMLightXmlElementItf* root = nullptr;
   ASSERT_EQ(parser.GetProductStructureRootReference(&root), S_OK);
   ASSERT_NE(root, nullptr);
@@ -94,12 +125,13 @@ TEST(EntityIndexing, KindsAndLists) {
     </ProductStructure>)"),
             S_OK);
   Peer peer(parser);
-  EXPECT_NE(Peer::FindId(peer.Instance3DTable(), 1), nullptr);
-  EXPECT_EQ(Ids(Peer::FindId<ZEMKovexIdListEntry>(peer.Reference3DTable(), 2)), (std::vector<int>{1, 4}));
-  EXPECT_NE(Peer::FindId<ZEMKovexIdListEntry>(peer.Reference3DTable(), 2)->_Node, nullptr);
-  EXPECT_NE(Peer::FindId(peer.ReferenceRepTable(), 3), nullptr);
-  EXPECT_NE(Peer::FindId(peer.InstanceRepTable(), 4), nullptr);
-  EXPECT_EQ(Peer::FindId(peer.Reference3DTable(), 6), nullptr);  // a prefixed tag names no kind
+  EXPECT_NE(NameById(parser, &ZEMKovexParser::GetInstance3DFromLocalID, 1), "(unknown)");
+  EXPECT_EQ(AggregatedIds(parser, 2), (std::vector<int>{1, 4}));
+  EXPECT_NE(NameById(parser, &ZEMKovexParser::GetReference3DFromLocalID, 2), "(none)");
+  EXPECT_NE(NameById(parser, &ZEMKovexParser::GetReferenceRepFromLocalID, 3), "(unknown)");
+  EXPECT_NE(NameById(parser, &ZEMKovexParser::GetInstanceRepFromLocalID, 4), "(unknown)");
+  // A prefixed tag names no kind.
+  EXPECT_EQ(NameById(parser, &ZEMKovexParser::GetReference3DFromLocalID, 6), "(unknown)");
   ASSERT_EQ(peer.GraphicPropertiesAspectList().Size(), 1);
   EXPECT_EQ(AttributeOf(peer.GraphicPropertiesAspectList()[1], "n"), "a1");
   ASSERT_EQ(peer.RepFormatList().Size(), 1);
@@ -126,11 +158,13 @@ TEST(EntityIndexing, UnreadableIdentifiersAreZero) {
             S_OK);
   Peer peer(parser);
   EXPECT_EQ(Peer::AllWithId(peer.Instance3DTable(), 0).size(), 1u);
-  EXPECT_EQ(peer.Instance3DTable()->Size(), 2);
+  int references = 0, instances = 0, referenceReps = 0, instanceReps = 0;
+  EXPECT_EQ(parser.GetEntityCounts(references, instances, referenceReps, instanceReps), S_OK);
+  EXPECT_EQ(instances, 2);
+  EXPECT_EQ(NameById(parser, &ZEMKovexParser::GetReference3DFromLocalID, 0), "r0");
   auto* zero = Peer::FindId<ZEMKovexIdListEntry>(peer.Reference3DTable(), 0);
   ASSERT_NE(zero, nullptr);
-  EXPECT_EQ(AttributeOf(zero->_Node, "n"), "r0");
-  EXPECT_EQ(Ids(zero), (std::vector<int>{0}));
+  EXPECT_EQ(Ids(zero), (std::vector<int>{0}));  // reference 0 lies below what the lookups take
   EXPECT_EQ(peer.Reference3DTable()->Size(), 1);
   EXPECT_NE(Peer::FindId(peer.ReferenceRepTable(), 0), nullptr);
   ZEMLightXmlElementItf* root = nullptr;
