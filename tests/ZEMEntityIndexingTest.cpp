@@ -12,6 +12,13 @@
 
 namespace {
 
+// Whether the lookup by identifier knows the identifier (its element may be
+// null when only other entities name it).
+bool Known(ZEMKovexParser& parser, HRESULT (ZEMKovexParser::*lookup)(int, ZEMLightXmlElementItf**), int id) {
+  ZEMLightXmlElementItf* element = nullptr;
+  return (parser.*lookup)(id, &element) == S_OK;
+}
+
 using Peer = ZEMKovexParsingTestPeer;
 
 // Scans the document (owned by the parser from here) and indexes its entities.
@@ -166,7 +173,7 @@ TEST(EntityIndexing, UnreadableIdentifiersAreZero) {
   ASSERT_NE(zero, nullptr);
   EXPECT_EQ(Ids(zero), (std::vector<int>{0}));  // reference 0 lies below what the lookups take
   EXPECT_EQ(peer.Reference3DTable()->Size(), 1);
-  EXPECT_NE(Peer::FindId(peer.ReferenceRepTable(), 0), nullptr);
+  EXPECT_TRUE(Known(parser, &ZEMKovexParser::GetReferenceRepFromLocalID, 0));
   ZEMLightXmlElementItf* root = nullptr;
   EXPECT_EQ(parser.GetProductStructureRootReference(&root), S_OK);
   ASSERT_NE(root, nullptr);
@@ -203,9 +210,8 @@ TEST(EntityIndexing, Failures) {
   EXPECT_EQ(Index(broken, ZEMParseNullChildXml("<Kovex><ProductStructure><Reference3D id='1'/><NullChild/>"
                                                "<Reference3D id='2'/></ProductStructure></Kovex>")),
             E_FAIL);
-  Peer peer(broken);
-  EXPECT_NE(Peer::FindId(peer.Reference3DTable(), 1), nullptr);
-  EXPECT_EQ(Peer::FindId(peer.Reference3DTable(), 2), nullptr);
+  EXPECT_TRUE(Known(broken, &ZEMKovexParser::GetReference3DFromLocalID, 1));
+  EXPECT_FALSE(Known(broken, &ZEMKovexParser::GetReference3DFromLocalID, 2));
 }
 
 // User-defined attributes are collected for the four entity kinds, with types from the archive's schemas.
@@ -231,7 +237,7 @@ TEST(EntityIndexing, CollectsUserDefinedAttributes) {
   EXPECT_NE(Peer::FindKey<ZEMKovexKeyNodeList>(attributes, 3), nullptr);
   EXPECT_NE(Peer::FindKey<ZEMKovexKeyNodeList>(attributes, 4), nullptr);
   EXPECT_EQ(Peer::FindKey<ZEMKovexKeyNodeList>(attributes, 5), nullptr);
-  EXPECT_NE(Peer::FindId(peer.Instance3DTable(), 2), nullptr);  // the entity itself stays indexed
+  EXPECT_TRUE(Known(parser, &ZEMKovexParser::GetInstance3DFromLocalID, 2));  // the entity itself stays indexed
   EXPECT_EQ(peer.SchemaTypeTable()->Size(), 2);
 }
 
@@ -277,9 +283,9 @@ TechRepOutcome IndexTechRep(int schemaMajor, int64_t certificateTime) {
   ZEMLoadTestArchive(folder, {{"doc.kovex", "<K/>", kWritten}, {"IntegrityCertificate.bin", Certificate8(certificateTime)}});
   EXPECT_EQ(Index(parser, kTechRepStructure, schemaMajor), S_OK);
   Peer peer(parser);
-  bool reference = Peer::FindId(peer.Reference3DTable(), 2) != nullptr;
-  bool instance = Peer::FindId(peer.Instance3DTable(), 3) != nullptr;
-  bool representation = Peer::FindId(peer.ReferenceRepTable(), 4) != nullptr;
+  bool reference = Known(parser, &ZEMKovexParser::GetReference3DFromLocalID, 2);
+  bool instance = Known(parser, &ZEMKovexParser::GetInstance3DFromLocalID, 3);
+  bool representation = Known(parser, &ZEMKovexParser::GetReferenceRepFromLocalID, 4);
   bool aspect = peer.GraphicPropertiesAspectList().Size() == 1;
   EXPECT_TRUE(reference == instance && instance == representation && representation == aspect);
   EXPECT_EQ(Ids(Peer::FindId<ZEMKovexIdListEntry>(peer.Reference3DTable(), 1)),

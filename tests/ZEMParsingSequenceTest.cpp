@@ -12,6 +12,13 @@
 
 namespace {
 
+// Whether the lookup by identifier knows the identifier (its element may be
+// null when only other entities name it).
+bool Known(ZEMKovexParser& parser, HRESULT (ZEMKovexParser::*lookup)(int, ZEMLightXmlElementItf**), int id) {
+  ZEMLightXmlElementItf* element = nullptr;
+  return (parser.*lookup)(id, &element) == S_OK;
+}
+
 using Peer = ZEMKovexParsingTestPeer;
 
 std::string Document(const char* version, const std::string& body) {
@@ -56,7 +63,7 @@ TEST(ParsingSequence, OpensAndDropsEmptyTables) {
   EXPECT_EQ(peer.SpecificExtensionTable(), nullptr);
   EXPECT_EQ(peer.UserDefinedAttributeTable(), nullptr);
   EXPECT_EQ(peer.SchemaTypeTable(), nullptr);
-  EXPECT_EQ(Peer::FindId(peer.SpecificExtensionTable(), -1), nullptr);
+  EXPECT_FALSE(Peer::FindId(peer.SpecificExtensionTable(), -1));
 }
 
 // A newer minor version opens with 23 and a full index.
@@ -65,8 +72,8 @@ TEST(ParsingSequence, NewerMinorVersionStillIndexes) {
   ZEMKovexParser parser;
   ASSERT_EQ(parser.InitParsing(ZEMParseTestXml(Document("4.7", kAssembly)).release()), 23);
   Peer peer(parser);
-  EXPECT_NE(Peer::FindId(peer.Instance3DTable(), 3), nullptr);
-  EXPECT_NE(Peer::FindId(peer.Reference3DTable(), 2), nullptr);
+  EXPECT_TRUE(Known(parser, &ZEMKovexParser::GetInstance3DFromLocalID, 3));
+  EXPECT_TRUE(Known(parser, &ZEMKovexParser::GetReference3DFromLocalID, 2));
 }
 
 // An unsupported version stops before the sections are read.
@@ -96,7 +103,7 @@ TEST(ParsingSequence, FailedCertificateIsNotReported) {
   Peer peer(parser);
   EXPECT_TRUE(peer.IntegrityChecked());
   EXPECT_FALSE(peer.IntegrityCertified());
-  EXPECT_EQ(Peer::FindId(peer.Reference3DTable(), 6), nullptr);
+  EXPECT_FALSE(Known(parser, &ZEMKovexParser::GetReference3DFromLocalID, 6));
 
   ZEMKovexImportToolsTraces.SetCapture({});
   ZEMKovexParser::SetIntegrityCheckEnabled(wasEnabled);
@@ -128,7 +135,7 @@ TEST(ParsingSequence, FailedOpeningKeepsWhatItFilled) {
                        "<Instance3D id='2'/><NullChild/></ProductStructure><SpecificExtensionSet/>"))),
             E_FAIL);
   Peer peer(parser);
-  EXPECT_NE(Peer::FindId(peer.Reference3DTable(), 1), nullptr);
+  EXPECT_TRUE(Known(parser, &ZEMKovexParser::GetReference3DFromLocalID, 1));
   EXPECT_NE(peer.UserDefinedAttributeTable(), nullptr);
   EXPECT_NE(peer.SpecificExtensionTable(), nullptr);  // nothing dropped after a failure
 }
