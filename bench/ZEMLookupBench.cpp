@@ -50,7 +50,7 @@ const ShuffledDocument* DocumentFor(int instances) {
   for (size_t position : order) {
     auto* element = static_cast<ZEMLightXmlElementItf*>(elements[static_cast<int>(position)]);
     int id = -1;
-    document.parser->GetEntityLocalID(element, id);
+    static_cast<void>(document.parser->GetEntityLocalID(element, id));
     document.ids.push_back(id);
     document.elements.push_back(element);
   }

@@ -128,7 +128,7 @@ void ZEMKovexParser::IndexEntity(ZEMLightXmlElementItf* element, const int* root
 
   // Elements of format "TECHREP" count only while the certificate holds.
   if (element->GetAttributeValue("format") == "TECHREP") {
-    if (!_IntegrityChecked && _SchemaMajorVersion >= 4) CheckIntegrityCertificat();
+    if (!_IntegrityChecked && _SchemaMajorVersion >= 4) static_cast<void>(CheckIntegrityCertificat());
     if (_IntegrityChecked && !_IntegrityCertified) return;
   }
 
@@ -166,5 +166,5 @@ void ZEMKovexParser::IndexEntity(ZEMLightXmlElementItf* element, const int* root
   } else {
     return;
   }
-  if (prefixes.Size() > 0) CollectUserDefinedAttributes(&prefixes, element);
+  if (prefixes.Size() > 0) static_cast<void>(CollectUserDefinedAttributes(&prefixes, element));
 }

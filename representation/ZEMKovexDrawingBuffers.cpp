@@ -49,7 +49,7 @@ HRESULT ZEMKovexParser::DispatchDrawingReference(const ZEMUnicodeString& referen
   ZEMUnicodeString file;
 
   if (_SchemaMajorVersion < 4) {
-    ParseUrn(reference, kind, isLocal, id, file);
+    static_cast<void>(ParseUrn(reference, kind, isLocal, id, file));
     if (isLocal && kind == kTechRepKind) return GetDrawingBufferFromId(static_cast<unsigned int>(id), buffer, length);
     return ZEMReadOtherDocument(_ImportManager, file, [&](ZEMKovexParser& other) {
       return other.GetDrawingBufferFromId(static_cast<unsigned int>(id), buffer, length);

@@ -140,12 +140,12 @@ HRESULT ZEMKovexParser::DispatchRepReference(const ZEMUnicodeString& reference, 
   ZEMUnicodeString file;
 
   if (_SchemaMajorVersion < 4) {
-    ParseUrn(reference, kind, isLocal, id, file);
+    static_cast<void>(ParseUrn(reference, kind, isLocal, id, file));
     if (isLocal && kind != kTechRepKind) return GetRepBufferFromId(static_cast<unsigned int>(id), buffer, length, repDocType);
     ZEMUnicodeString otherDetail;
     HRESULT status = ZEMReadOtherDocument(_ImportManager, file, [&](ZEMKovexParser& other) {
       HRESULT read = other.GetRepBufferFromId(static_cast<unsigned int>(id), buffer, length, repDocType);
-      other.GetFailureDetail(otherDetail);
+      static_cast<void>(other.GetFailureDetail(otherDetail));
       return read;
     });
     if (FAILED(status))

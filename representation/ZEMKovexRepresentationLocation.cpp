@@ -76,7 +76,7 @@ HRESULT ZEMKovexParser::ResolveAssociatedFile(const ZEMUnicodeString& associated
   bool isLocal = false;
   int id = -1;
   ZEMUnicodeString file;
-  ParseUrn(associatedFile, kind, isLocal, id, file);
+  static_cast<void>(ParseUrn(associatedFile, kind, isLocal, id, file));
   if (kind != kRepresentationKind && kind != kTechRepKind) return E_FAIL;
 
   ZEMLightXmlElementItf* child = nullptr;

@@ -107,7 +107,7 @@ HRESULT ZEMKovexParser::NumberOccurences() {
 HRESULT ZEMKovexParser::GetOccurenceCount(int& count) {
   count = 0;
   NumberingStop stop = NumberingStop::None;
-  NumberOccurencesWithin(ZEMKovexImportUtilities::GetNumberingBudget(), false, count, stop);
+  static_cast<void>(NumberOccurencesWithin(ZEMKovexImportUtilities::GetNumberingBudget(), false, count, stop));
   return S_OK;
 }
 
@@ -176,7 +176,7 @@ HRESULT ZEMKovexParser::NumberChildOccurences(int instanceId, int32_t node, Occu
     if (known != walk.childrenOf.end()) return known->second;
     ReferenceChildren& gathered = walk.childrenOf[referenceId];
     ZEMRawCollPV instance3Ds, instanceReps;
-    CollectReferenceChildren(referenceId, true, instance3Ds, instanceReps);
+    static_cast<void>(CollectReferenceChildren(referenceId, true, instance3Ds, instanceReps));
     gathered.instance3DCount = static_cast<size_t>(instance3Ds.Size());
     auto add = [&](void* element, bool isInstance3D) {
       auto* child = static_cast<ZEMLightXmlElementItf*>(element);

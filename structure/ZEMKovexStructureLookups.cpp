@@ -71,7 +71,7 @@ HRESULT ZEMKovexParser::ReadInstanceReference(ZEMLightXmlElementItf* instance, I
   reference.found = true;
   if (_SchemaMajorVersion < 4) {
     int kind = -1;
-    ParseUrn(child->GetValue(), kind, reference.isLocal, reference.id, reference.file);
+    static_cast<void>(ParseUrn(child->GetValue(), kind, reference.isLocal, reference.id, reference.file));
   } else {
     ParseReference(child->GetValue(), reference.id, reference.file);
   }

@@ -28,7 +28,7 @@ std::string Document(const std::string& id) {
 
 std::string NameOf(ZEMKovexParser& parser, ZEMLightXmlElementItf* element) {
   ZEMUnicodeString name;
-  if (element) parser.GetName(element, name);
+  if (element) static_cast<void>(parser.GetName(element, name));
   return name.Utf8();
 }
 }  // namespace

@@ -51,7 +51,7 @@ TEST(ParsingSequence, OpensAndDropsEmptyTables) {
   EXPECT_EQ(parser.GetDefaultViewNode(&node), S_OK);
   EXPECT_NE(node, nullptr);
   ZEMUnicodeString path;
-  parser.GetFilePath(path);
+  EXPECT_EQ(parser.GetFilePath(path), S_OK);
   EXPECT_EQ(path, "");
 
   Peer peer(parser);
@@ -83,7 +83,7 @@ TEST(ParsingSequence, UnsupportedVersionStopsFirst) {
   EXPECT_EQ(parser.InitParsing(ZEMParseTestXml(Document("5.0", kAssembly)).release()),
             static_cast<HRESULT>(0x80000004));
   ZEMLightXmlElementItf* view = nullptr;
-  parser.GetDefaultViewNode(&view);
+  EXPECT_EQ(parser.GetDefaultViewNode(&view), S_OK);
   EXPECT_EQ(view, nullptr);
   EXPECT_NE(Peer(parser).Reference3DTable(), nullptr);
 }
@@ -115,12 +115,12 @@ TEST(ParsingSequence, TemporaryDirectory) {
   {
     ZEMScopedEnvironment temp("ZEMTemp", "/some/where");
     ZEMKovexParser parser;
-    parser.InitParsing(ZEMParseTestXml(Document("4.2", kAssembly)).release());
+    static_cast<void>(parser.InitParsing(ZEMParseTestXml(Document("4.2", kAssembly)).release()));
     EXPECT_EQ(Peer(parser).TempDirectory(), "/some/where");
   }
   ZEMScopedEnvironment noTemp("ZEMTemp", nullptr);
   ZEMKovexParser parser;
-  parser.InitParsing(ZEMParseTestXml(Document("4.2", kAssembly)).release());
+  static_cast<void>(parser.InitParsing(ZEMParseTestXml(Document("4.2", kAssembly)).release()));
   ZEMUnicodeString platform;
   ZEMGetTempDirectory(platform);
   EXPECT_EQ(Peer(parser).TempDirectory(), platform);
@@ -149,7 +149,7 @@ TEST(ParsingSequence, SecondOpeningIsRefused) {
   EXPECT_EQ(parser.InitParsing(ZEMParseTestXml(Document("4.2", "<ProductStructure/>")).release()), E_FAIL);
   EXPECT_EQ(parser.InitParsing(first), E_FAIL);
   ZEMLightXmlElementItf* root = nullptr;
-  parser.GetKovexRootNode(&root);
+  EXPECT_EQ(parser.GetKovexRootNode(&root), S_OK);
   EXPECT_EQ(root, first);
   EXPECT_NE(Peer::FindId(Peer(parser).Instance3DTable(), 3), nullptr);
 }

@@ -77,8 +77,8 @@ int CountTechRepElements(ZEMKovexParser& parser) {
 Integrity CheckIntegrity(ZEMKovexParser& parser, unsigned short major) {
   Integrity integrity;
   integrity.techRepElements = CountTechRepElements(parser);
-  parser.GetIntegrityTimes(integrity.hasCertificate, integrity.certificateTime, integrity.hasKovexEntry,
-                           integrity.newestEntryTime);
+  static_cast<void>(parser.GetIntegrityTimes(integrity.hasCertificate, integrity.certificateTime, integrity.hasKovexEntry,
+                           integrity.newestEntryTime));
   if (!ZEMKovexParser::IsIntegrityCheckEnabled()) {
     integrity.outcome = "switched off";
     return integrity;
@@ -212,7 +212,7 @@ int RunCheck(const CheckOptions& options) {
   ZEMKovexParser parser;
   CheckReport report;
   report.openStatus = parser.InitParsing(ZEMUnicodeString(options.file));
-  parser.GetKovexSchemaVersion(report.major, report.minor);
+  static_cast<void>(parser.GetKovexSchemaVersion(report.major, report.minor));
   bool opened = KovexOpenSucceeded(report.openStatus);
   report.schema = report.openStatus == kSchemaNotSupported ? "not supported"
                   : report.openStatus == kNewerMinor       ? "newer minor version than this reader knows"
@@ -222,7 +222,7 @@ int RunCheck(const CheckOptions& options) {
     report.integrity = CheckIntegrity(parser, report.major);
     FindDangling(parser, report.dangling);
     ZEMLightXmlElementItf* root = nullptr;
-    parser.GetProductStructureRootReference(&root);
+    static_cast<void>(parser.GetProductStructureRootReference(&root));
     report.cycles = KovexFindCycles(parser, root ? KovexDescribeEntity(parser, root).id : -1);
   } else {
     report.integrity.outcome = "not checked";

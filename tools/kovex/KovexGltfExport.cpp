@@ -96,7 +96,7 @@ class GltfExport {
   // The mesh of a reference under the dressing of its occurrence; -1 when it has no geometry.
   int MeshOf(ZEMLightXmlElementItf* reference, const Dressing& dressing) {
     int referenceId = -1;
-    _Parser.GetEntityLocalID(reference, referenceId);
+    static_cast<void>(_Parser.GetEntityLocalID(reference, referenceId));
     auto key = std::make_tuple(referenceId, dressing.present, dressing.rgba[0], dressing.rgba[1], dressing.rgba[2],
                                dressing.rgba[3], dressing.roughness);
     auto found = _Meshes.find(key);
@@ -125,7 +125,7 @@ class GltfExport {
   std::vector<Piece> PiecesOf(ZEMLightXmlElementItf* reference) {
     std::vector<Piece> pieces;
     ZEMRawCollPV repInstances;
-    _Parser.GetRepInstancesFromReference3D(reference, &repInstances);
+    static_cast<void>(_Parser.GetRepInstancesFromReference3D(reference, &repInstances));
     for (int i = 1; i <= repInstances.Size(); ++i) {
       ZEMLightXmlElementItf* referenceRep = nullptr;
       ZEMUnicodeString file;
@@ -143,7 +143,7 @@ class GltfExport {
 
   const std::vector<Piece>& PiecesOfRep(ZEMLightXmlElementItf* referenceRep) {
     int id = -1;
-    _Parser.GetEntityLocalID(referenceRep, id);
+    static_cast<void>(_Parser.GetEntityLocalID(referenceRep, id));
     auto found = _Reps.find(id);
     if (found != _Reps.end()) return found->second;
     std::vector<Piece>& pieces = _Reps[id];

@@ -42,9 +42,9 @@ bool Present(HRESULT (ZEMKovexParser::*accessor)(ZEMLightXmlElementItf**), ZEMKo
 }
 
 void ReadInfo(ZEMKovexParser& parser, DocumentInfo& info) {
-  parser.GetKovexSchemaVersion(info.major, info.minor);
+  static_cast<void>(parser.GetKovexSchemaVersion(info.major, info.minor));
   ZEMUnicodeString rootDocument;
-  parser.GetFilePath(rootDocument);
+  static_cast<void>(parser.GetFilePath(rootDocument));
   info.rootDocument = rootDocument.Utf8();
   info.sections = {
       {"ProductStructure", Present(&ZEMKovexParser::GetProductStructureNode, parser)},
@@ -54,11 +54,11 @@ void ReadInfo(ZEMKovexParser& parser, DocumentInfo& info) {
       {"DefaultSessionProperties", Present(&ZEMKovexParser::GetDefaultSessionPropertiesNode, parser)},
       {"SpecificExtensionSet", Present(&ZEMKovexParser::GetSpecificExtensionSetNode, parser)},
   };
-  parser.GetEntityCounts(info.reference3D, info.instance3D, info.referenceRep, info.instanceRep);
-  parser.GetIntegrityOutcome(info.integrityChecked, info.integrityCertified);
+  static_cast<void>(parser.GetEntityCounts(info.reference3D, info.instance3D, info.referenceRep, info.instanceRep));
+  static_cast<void>(parser.GetIntegrityOutcome(info.integrityChecked, info.integrityCertified));
   // The opening's numbering when there was one, else a walk that only counts.
   if (parser.GetOccurenceNumbering(info.occurrences, info.occurrencesStopped) != S_OK) {
-    parser.GetOccurenceCount(info.occurrences);
+    static_cast<void>(parser.GetOccurenceCount(info.occurrences));
     info.occurrencesStopped = info.occurrences >= ZEMKovexImportUtilities::GetNumberingBudget().occurrences;
   }
 }

@@ -13,7 +13,7 @@ bool KovexOpenDocument(ZEMKovexParser& parser, const std::string& file, HRESULT&
 
 ZEMLightXmlElementItf* KovexRootReference(ZEMKovexParser& parser, const std::string& file) {
   ZEMLightXmlElementItf* root = nullptr;
-  parser.GetProductStructureRootReference(&root);
+  static_cast<void>(parser.GetProductStructureRootReference(&root));
   if (!root) KovexPrintError(file, "root reference", E_FAIL);
   return root;
 }
