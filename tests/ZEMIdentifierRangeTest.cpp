@@ -82,9 +82,9 @@ TEST_F(IdentifierRangeToolTest, CheckReportsThem) {
   std::string path = ZEMWriteToolArchive(_Folder, "big.kovex", Document("4294967297"));
   ZEMToolRun run = Run("check " + ZEMShellQuote(path));
   EXPECT_EQ(run.exitStatus, 1) << run.out << run.err;
-  EXPECT_NE(run.out.find("problem: Instance3D identifier 4294967297 does not fit an int: not indexed\n"),
+  EXPECT_NE(run.out.find("problem: Instance3D [4294967297]: its identifier does not fit an int: not indexed\n"),
             std::string::npos)
       << run.out;
-  EXPECT_NE(run.out.find("problem: Reference3D identifier 4294967297 does not fit an int: not indexed\n"),
+  EXPECT_NE(run.out.find("problem: Reference3D [4294967297]: its identifier does not fit an int: not indexed\n"),
             std::string::npos);
 }

@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
+#include "KovexCheck.h"
 #include "KovexJsonOutput.h"
 #include "KovexOpenDocument.h"
 #include "KovexStatusText.h"
@@ -31,7 +32,7 @@ struct DocumentInfo {
   std::string rootDocument;
   std::vector<SectionPresence> sections;
   int reference3D = 0, instance3D = 0, referenceRep = 0, instanceRep = 0;
-  bool integrityChecked = false, integrityCertified = false;
+  std::string integrity;
   int occurrences = 0;
   bool occurrencesStopped = false;  // the numbering stopped at its budget
 };
@@ -55,7 +56,7 @@ void ReadInfo(ZEMKovexParser& parser, DocumentInfo& info) {
       {"SpecificExtensionSet", Present(&ZEMKovexParser::GetSpecificExtensionSetNode, parser)},
   };
   static_cast<void>(parser.GetEntityCounts(info.reference3D, info.instance3D, info.referenceRep, info.instanceRep));
-  static_cast<void>(parser.GetIntegrityOutcome(info.integrityChecked, info.integrityCertified));
+  info.integrity = KovexCheckIntegrity(parser, info.major).outcome;
   // The opening's numbering when there was one, else a walk that only counts.
   if (parser.GetOccurenceNumbering(info.occurrences, info.occurrencesStopped) != S_OK) {
     static_cast<void>(parser.GetOccurenceCount(info.occurrences));
@@ -63,10 +64,8 @@ void ReadInfo(ZEMKovexParser& parser, DocumentInfo& info) {
   }
 }
 
-const char* IntegrityWords(const DocumentInfo& info) {
-  if (!info.integrityChecked) return "not checked";
-  return info.integrityCertified ? "passed" : "failed";
-}
+// The same words as check gives: the certificate is checked whatever the document holds.
+const char* IntegrityWords(const DocumentInfo& info) { return info.integrity.c_str(); }
 
 void PrintJson(const InfoOptions& options, const DocumentInfo& info) {
   nlohmann::ordered_json out;
@@ -94,7 +93,7 @@ void PrintText(const InfoOptions& options, const DocumentInfo& info) {
     list += (list.empty() ? "" : ", ") + std::string(section.name);
   }
   std::printf("file:           %s\n", options.file.c_str());
-  std::printf("status:         %s (%s)\n", KovexStatusWords(info.status).c_str(), KovexStatusHex(info.status).c_str());
+  std::printf("status:         %s (%s)\n", KovexStatusWords(info.status).c_str(), ZEMStatusName(info.status));
   std::printf("schema version: %u.%u\n", info.major, info.minor);
   std::printf("root document:  %s\n", info.rootDocument.c_str());
   std::printf("sections:       %s\n", present.empty() ? "none" : present.c_str());
