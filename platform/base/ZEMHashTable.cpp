@@ -7,8 +7,12 @@ size_t PowerOfTwoAtLeast(int count) {
   return size;
 }
 
-// Spreads identity hashes of consecutive identifiers over the buckets.
-size_t Mix(uint32_t hash) { return static_cast<size_t>(hash * 2654435761u) ^ (hash >> 16); }
+// Folds the high half of the hash into the low one. Consecutive identifiers
+// (identity hashes) stay in neighbouring buckets, so a pass over records in
+// identifier order walks the buckets and the nodes in order instead of
+// missing the cache at every lookup; strides of a power of two still reach
+// distinct buckets through the folded half.
+size_t Mix(uint32_t hash) { return static_cast<size_t>(hash ^ (hash >> 16)); }
 }  // namespace
 
 ZEMHashTable::ZEMHashTable(ZEMHashFunct hash, ZEMCompareFunct compare, int bucketCount)
