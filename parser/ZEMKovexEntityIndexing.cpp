@@ -9,6 +9,9 @@
 
 namespace {
 
+// Asked of every entity: made once rather than at each element.
+const ZEMUnicodeString kFormatAttribute("format");
+
 // The kind named by the tag, else the one written in XSI_TYPE_S.
 const ZEMUnicodeString& KindOf(const ZEMLightXmlElementItf* element) {
   const ZEMUnicodeString& tag = element->GetTag();
@@ -127,7 +130,7 @@ void ZEMKovexParser::IndexEntity(ZEMLightXmlElementItf* element, const int* root
   const ZEMUnicodeString& idText = element->GetAttributeValue(ID_S);
 
   // Elements of format "TECHREP" count only while the certificate holds.
-  if (element->GetAttributeValue("format") == "TECHREP") {
+  if (element->GetAttributeValue(kFormatAttribute) == "TECHREP") {
     if (!_IntegrityChecked && _SchemaMajorVersion >= 4) static_cast<void>(CheckIntegrityCertificat());
     if (_IntegrityChecked && !_IntegrityCertified) return;
   }
