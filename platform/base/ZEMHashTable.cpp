@@ -10,8 +10,9 @@ size_t PowerOfTwoAtLeast(int count) {
 // Folds the high half of the hash into the low one. Consecutive identifiers
 // (identity hashes) stay in neighbouring buckets, so a pass over records in
 // identifier order walks the buckets and the nodes in order instead of
-// missing the cache at every lookup; strides of a power of two still reach
-// distinct buckets through the folded half.
+// missing the cache at every lookup. Identifiers a stride apart share
+// buckets no more than under a multiplicative mix, whose low bits also hang
+// on the hash's low bits only.
 size_t Mix(uint32_t hash) { return static_cast<size_t>(hash ^ (hash >> 16)); }
 }  // namespace
 
