@@ -29,10 +29,7 @@
 #include "ZEMKovexImportUtilities.h"
 #include "ZEMKovexParser.h"
 #include "ZEMReadLumo.h"
-#if __has_include("ZEMStatusNames.h")
 #include "ZEMStatusNames.h"
-#define KOVEX_STATUS_NAMES 1
-#endif
 
 namespace py = pybind11;
 
@@ -226,7 +223,7 @@ class NativeDocument {
     _Status = status;
     if (KovexOpenSucceeded(status)) return;
     std::string kind = !fileExists                 ? "not-found"
-                       : status == (HRESULT)0x80000004 ? "unsupported-version"
+                       : status == ZEM_E_VERSION_NOT_SUPPORTED ? "unsupported-version"
                                                        : "not-kovex";
     if (!fileExists && cause.empty()) cause = path + ": no such file or directory";
     throw StatusFailure(kind, "open", path, status, cause);
@@ -362,7 +359,7 @@ class NativeDocument {
       HRESULT found = kind == "Reference3D" ? _Parser->GetReference3DFromLocalID(id, &element)
                                             : _Parser->GetInstance3DFromLocalID(id, &element);
       if (FAILED(found) || !element)
-        throw StatusFailure("not-found", kind == "Reference3D" ? "reference" : "instance", _Path, (HRESULT)8,
+        throw StatusFailure("not-found", kind == "Reference3D" ? "reference" : "instance", _Path, ZEM_S_NOT_FOUND,
                             "no " + kind + " of identifier " + std::to_string(id));
       entity = KovexDescribeEntity(*_Parser, element);
       names.nameStatus = _Parser->GetName(element, names.name);
@@ -440,7 +437,7 @@ class NativeDocument {
       Usable("mesh");
       ZEMLightXmlElementItf* referenceRep = nullptr;
       if (FAILED(_Parser->GetReferenceRepFromLocalID(referenceRepId, &referenceRep)) || !referenceRep)
-        throw StatusFailure("not-found", "mesh", _Path, (HRESULT)8,
+        throw StatusFailure("not-found", "mesh", _Path, ZEM_S_NOT_FOUND,
                             "no ReferenceRep of identifier " + std::to_string(referenceRepId));
       return ReadMesh(referenceRep, referenceRepId);
     });
@@ -526,7 +523,12 @@ class NativeDocument {
     if (!g_OpenDocument) ZEMKovexImportUtilities::ClearOccurences();
   }
 
-  std::string FailureDetail() const { return ""; }
+  // Why the parser's last opening or conversion failed, as it reports it.
+  std::string FailureDetail() const {
+    ZEMUnicodeString detail;
+    _Parser->GetFailureDetail(detail);
+    return detail.Utf8();
+  }
 
   void ReadSummary() {
     unsigned short major = 0, minor = 0;
@@ -648,12 +650,7 @@ class NativeDocument {
 };
 
 py::tuple StatusInfo(HRESULT status) {
-#ifdef KOVEX_STATUS_NAMES
-  std::string name = ZEMStatusName(status);
-#else
-  std::string name = KovexStatusHex(status);
-#endif
-  return py::make_tuple(StatusCode(status), name, KovexStatusWords(status));
+  return py::make_tuple(StatusCode(status), std::string(ZEMStatusName(status)), std::string(ZEMStatusText(status)));
 }
 
 }  // namespace

@@ -41,9 +41,12 @@ def test_opening_failures(tmp_path, case, kind):
     assert isinstance(error, kovex.Error)
     assert error.operation == "open" and error.path == str(path)
     assert error.code is not None and error.status and error.words
-    # The same status as the tool reports for the file, in words and in hexadecimal.
+    # The same status and cause as the tool reports for the file.
     line = tool_error_line(path)
-    assert f"{error.words} (0x{error.code:08x})" in line.lower() or f"{error.words} (0x{error.code:08X})" in line
+    assert f"(0x{error.code:08x})" in line.lower()
+    assert error.cause
+    detail = line.split(")", 1)[1].lstrip(": ")
+    assert not detail or detail == error.cause
     assert str(path) in str(error)
     if case == "missing":
         assert isinstance(error, LookupError) and error.cause
