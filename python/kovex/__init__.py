@@ -7,12 +7,12 @@ runs the conversion over many archives on Dask. See docs/python.md.
 """
 
 from ._errors import Error, NotAKovexArchiveError, NotFoundError, UnsupportedSchemaVersionError
-from ._document import (DEFAULT_MAX_OCCURRENCES, Attribute, Document, Entity, EntityRef, ExportResult,
-                        ExternalRef, Integrity, Light, Mesh, MeshPart, Occurrence, RepresentationRef, Session,
+from ._document import (DEFAULT_MAX_OCCURRENCES, Attribute, CheckReport, CycleEdge, Dangling, Document, Entity, EntityRef, ExportResult,
+                        ExternalRef, Integrity, Light, Mesh, MeshPart, Occurrence, Problem, RepresentationRef, Session,
                         Status, View, ViewProperty, open)
 
 __all__ = [
     "open", "Document", "Error", "NotFoundError", "NotAKovexArchiveError", "UnsupportedSchemaVersionError",
-    "Attribute", "Entity", "EntityRef", "ExportResult", "ExternalRef", "Integrity", "Light", "Mesh", "MeshPart",
+    "Attribute", "CheckReport", "CycleEdge", "Dangling", "Problem", "Entity", "EntityRef", "ExportResult", "ExternalRef", "Integrity", "Light", "Mesh", "MeshPart",
     "Occurrence", "RepresentationRef", "Session", "Status", "View", "ViewProperty", "DEFAULT_MAX_OCCURRENCES",
 ]

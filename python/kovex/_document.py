@@ -233,6 +233,65 @@ class Session:
 
 
 @dataclass(frozen=True)
+class Problem:
+    """A finding of :meth:`Document.check`: where (an entry, an entity, the certificate) and what is wrong."""
+
+    place: str
+    problem: str
+
+
+@dataclass(frozen=True)
+class Dangling:
+    """An Instance3D or InstanceRep whose reference does not exist."""
+
+    kind: str
+    entity: EntityRef
+    reason: str
+
+
+@dataclass(frozen=True)
+class CycleEdge:
+    """An instance closing a cycle: the reference aggregating it and the one,
+    already on the path, that it instantiates."""
+
+    owner: EntityRef
+    instance: EntityRef
+    reference: EntityRef
+    from_root: bool
+
+
+@dataclass(frozen=True)
+class CheckReport:
+    """What ``kovex check`` finds in the archive (see docs/kovex-tool.md).
+
+    ``ok`` when the document opens and there is no problem (warnings
+    aside). ``schema`` is ``"supported"``, ``"newer minor version than this
+    reader knows"`` or ``"not supported"``; ``integrity`` the certificate's
+    outcome (``"passed"``, ``"failed"``, ``"switched off"``, ``"not
+    applicable"``), with both times it compares (seconds since 1970, None
+    when absent).
+    """
+
+    ok: bool
+    opened: bool
+    status: Status
+    open_error: Optional[str]
+    schema_version: Tuple[int, int]
+    schema: str
+    integrity: str
+    certificate_time: Optional[int]
+    newest_entry_time: Optional[int]
+    techrep_elements: int
+    entries: int
+    xml_entries: int
+    representations: int
+    dangling: Tuple[Dangling, ...]
+    cycles: Tuple[CycleEdge, ...]
+    problems: Tuple[Problem, ...]
+    warnings: Tuple[Problem, ...]
+
+
+@dataclass(frozen=True)
 class ExportResult:
     """What ``Document.export`` wrote."""
 
@@ -464,6 +523,27 @@ class Document:
         return Session(status=report["status"]["words"], session_properties=report["sessionProperties"],
                        background=_triple(report["background"]), graduated=report["graduated"],
                        projection=report["projection"], lights=lights)
+
+    # Checking.
+    def check(self) -> CheckReport:
+        """Everything ``kovex check`` verifies: every entry read whole and its
+        CRC checked, every XML entry parsed, every named entry present,
+        every representation converted, every reference resolved, no cycle,
+        and the integrity certificate. Reads the archive again from its path."""
+        info = self._native.check()
+        code, name, words = info["status"]
+        problems = [(Problem(place, problem), warning) for place, problem, warning in info["problems"]]
+        return CheckReport(
+            ok=info["ok"], opened=info["opened"], status=Status(name, code, words), open_error=info["open_error"],
+            schema_version=info["schema_version"], schema=info["schema"], integrity=info["integrity"],
+            certificate_time=info["certificate_time"], newest_entry_time=info["newest_entry_time"],
+            techrep_elements=info["techrep_elements"], entries=info["entries"], xml_entries=info["xml_entries"],
+            representations=info["representations"],
+            dangling=tuple(Dangling(kind, EntityRef(*entity), reason) for kind, entity, reason in info["dangling"]),
+            cycles=tuple(CycleEdge(EntityRef(*o), EntityRef(*i), EntityRef(*r), root)
+                         for o, i, r, root in info["cycles"]),
+            problems=tuple(p for p, warning in problems if not warning),
+            warnings=tuple(p for p, warning in problems if warning))
 
     # Export.
     def export(self, path: PathLike, *, max_occurrences: int = DEFAULT_MAX_OCCURRENCES) -> ExportResult:

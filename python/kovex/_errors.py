@@ -35,8 +35,8 @@ class Error(Exception):
         text = f"{self.path}: {self.operation} failed"
         if self.code is not None:
             text += f": {self.words} ({self.status}, 0x{self.code:08X})"
-        if self.cause:
-            text += f": {self.cause}"
+        if self.cause:  # without the path said already, as the tool writes it
+            text += ": " + self.cause.removeprefix(f"{self.path}: ")
         return text
 
     def __str__(self) -> str:

@@ -21,6 +21,7 @@
 #include <utility>
 #include <vector>
 
+#include "KovexCheck.h"
 #include "KovexGltfExport.h"
 #include "KovexOccurrenceNumber.h"
 #include "KovexOccurrenceWalk.h"
@@ -186,6 +187,10 @@ struct MeshData {
   std::vector<uint32_t> triangles;
   std::vector<std::pair<std::string, std::vector<uint32_t>>> parts;  // node name, first vertex and triangle and counts
 };
+
+py::tuple StatusInfo(HRESULT status) {
+  return py::make_tuple(StatusCode(status), std::string(ZEMStatusName(status)), std::string(ZEMStatusText(status)));
+}
 
 class NativeDocument;
 NativeDocument* g_OpenDocument = nullptr;  // guarded by the library lock
@@ -483,6 +488,40 @@ class NativeDocument {
     return ToPython(report);
   }
 
+  py::dict Check() {
+    KovexCheckReport report = InLibrary([&] {
+      Usable("check");
+      return KovexCheckDocument(_Path);
+    });
+    auto entity = [](const KovexEntity& e) { return Entity(e); };
+    py::dict out;
+    out["ok"] = report.Ok();
+    out["opened"] = report.opened;
+    out["status"] = StatusInfo(report.openStatus);
+    out["open_error"] = report.opened ? py::object(py::none()) : py::object(Text(report.openError));
+    out["schema_version"] = py::make_tuple(report.major, report.minor);
+    out["schema"] = Text(report.schema);
+    const KovexIntegrity& integrity = report.integrity;
+    out["integrity"] = Text(integrity.outcome);
+    out["certificate_time"] = integrity.hasCertificate ? py::object(py::int_(integrity.certificateTime)) : py::none();
+    out["newest_entry_time"] = integrity.hasKovexEntry ? py::object(py::int_(integrity.newestEntryTime)) : py::none();
+    out["techrep_elements"] = integrity.techRepElements;
+    out["entries"] = report.entries;
+    out["xml_entries"] = report.xmlEntries;
+    out["representations"] = report.representations;
+    py::list dangling, cycles, problems;
+    for (const KovexDangling& item : report.dangling)
+      dangling.append(py::make_tuple(item.kind, entity(item.entity), Text(item.reason)));
+    for (const KovexCycleEdge& cycle : report.cycles)
+      cycles.append(py::make_tuple(entity(cycle.owner), entity(cycle.instance), entity(cycle.reference), cycle.fromRoot));
+    for (const KovexCheckProblem& problem : report.problems)
+      problems.append(py::make_tuple(Text(problem.place), Text(problem.problem), problem.warning));
+    out["dangling"] = dangling;
+    out["cycles"] = cycles;
+    out["problems"] = problems;
+    return out;
+  }
+
   py::dict Export(const std::string& output, long long maxOccurrences) {
     KovexExportOptions options;
     options.maxOccurrences = maxOccurrences;
@@ -524,11 +563,7 @@ class NativeDocument {
   }
 
   // Why the parser's last opening or conversion failed, as it reports it.
-  std::string FailureDetail() const {
-    ZEMUnicodeString detail;
-    _Parser->GetFailureDetail(detail);
-    return detail.Utf8();
-  }
+  std::string FailureDetail() const { return KovexFailureDetail(*_Parser); }
 
   void ReadSummary() {
     unsigned short major = 0, minor = 0;
@@ -649,9 +684,6 @@ class NativeDocument {
   int _RootId = -1;
 };
 
-py::tuple StatusInfo(HRESULT status) {
-  return py::make_tuple(StatusCode(status), std::string(ZEMStatusName(status)), std::string(ZEMStatusText(status)));
-}
 
 }  // namespace
 
@@ -688,5 +720,6 @@ PYBIND11_MODULE(_kovex, module) {
       .def("mesh", &NativeDocument::Mesh, py::arg("rep_id"))
       .def("views", &NativeDocument::Views)
       .def("session", &NativeDocument::Session)
+      .def("check", &NativeDocument::Check)
       .def("export", &NativeDocument::Export, py::arg("path"), py::arg("max_occurrences"));
 }

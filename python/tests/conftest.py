@@ -16,7 +16,6 @@ def _required(name: str) -> str:
 
 
 TOOL = _required("KOVEX_TOOL")
-PACK = _required("KOVEX_PACK")
 EXAMPLES = {"sample": _required("KOVEX_SAMPLE"), "product": _required("KOVEX_PRODUCT")}
 SOURCES = Path(__file__).resolve().parents[2] / "examples"
 
@@ -27,9 +26,9 @@ def tool_json(*args: str) -> dict:
     return json.loads(done.stdout)
 
 
-def pack(output: Path, sources: list, time: int = 1704067200) -> Path:
-    """Packs the source files into a Kovex archive with kovex-pack, certified."""
-    subprocess.run([PACK, str(output), *map(str, sources), "--time", str(time), "--certify"], check=True,
+def pack(output: Path, sources: Path, time: int = 1704067200) -> Path:
+    """Packs a folder of sources into a Kovex archive with `kovex pack`, certified."""
+    subprocess.run([TOOL, "pack", str(sources), "-o", str(output), "--time", str(time)], check=True,
                    capture_output=True)
     return output
 

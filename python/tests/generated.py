@@ -50,10 +50,10 @@ def product_document(seed: int, schema: str = "4.2") -> str:
     return "\n".join(lines)
 
 
-def write_sources(folder: Path, seed: int, root: str = "Model.kovex", schema: str = "4.2") -> list:
-    """The readable sources of one archive, written into folder."""
+def write_sources(folder: Path, seed: int, root: str = "Model.kovex", schema: str = "4.2") -> Path:
+    """The readable sources of one archive, written into folder, which is answered."""
     folder.mkdir(parents=True, exist_ok=True)
     (folder / "Manifest.xml").write_text(MANIFEST.format(root=root))
     (folder / root).write_text(product_document(seed, schema))
     (folder / "Tetra.xml").write_text(TETRA_MESH)
-    return [folder / "Manifest.xml", folder / root, folder / "Tetra.xml"]
+    return folder

@@ -144,3 +144,20 @@ def test_closed_document_refuses_and_closing_twice_is_harmless():
     assert doc.closed
     with pytest.raises(kovex.Error, match="closed"):
         list(doc.occurrences())
+
+
+def test_check_matches_the_check_verb(example):
+    name, path = example
+    verb = tool_json("check", path)
+    with kovex.open(path) as doc:
+        report = doc.check()
+    assert report.ok == verb["ok"] and report.opened
+    assert report.status.code == int(verb["status"]["code"], 16)
+    assert report.schema_version == (verb["schemaVersion"]["major"], verb["schemaVersion"]["minor"])
+    assert report.schema == verb["schemaVersion"]["status"] and report.integrity == verb["integrity"]["outcome"]
+    assert (report.entries, report.xml_entries) == (verb["entries"]["read"], verb["entries"]["xml"])
+    assert report.representations == verb["representations"]
+    assert [(p.place, p.problem) for p in report.problems] == [(p["place"], p["problem"]) for p in verb["problems"]]
+    assert [(p.place, p.problem) for p in report.warnings] == [(p["place"], p["problem"]) for p in verb["warnings"]]
+    certificate = verb["integrity"]["certificate"]
+    assert report.certificate_time == (certificate and certificate["seconds"])

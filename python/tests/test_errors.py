@@ -43,10 +43,8 @@ def test_opening_failures(tmp_path, case, kind):
     assert error.code is not None and error.status and error.words
     # The same status and cause as the tool reports for the file.
     line = tool_error_line(path)
-    assert f"(0x{error.code:08x})" in line.lower()
-    assert error.cause
-    detail = line.split(")", 1)[1].lstrip(": ")
-    assert not detail or detail == error.cause
+    assert error.cause and line.startswith(f"kovex: {path}: open failed: ") and line.endswith(error.cause.removeprefix(f"{path}: "))
+    assert error.code == 0x80004005 or f"failed: {error.words}: " in line
     assert str(path) in str(error)
     if case == "missing":
         assert isinstance(error, LookupError) and error.cause
