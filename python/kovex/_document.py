@@ -546,14 +546,15 @@ class Document:
             warnings=tuple(p for p, warning in problems if warning))
 
     # Export.
-    def export(self, path: PathLike, *, max_occurrences: int = DEFAULT_MAX_OCCURRENCES) -> ExportResult:
-        """Writes the product tree as a glTF 2.0 binary (.glb), as ``kovex export`` does.
+    def export(self, path: PathLike, **options: Any) -> ExportResult:
+        """Writes the product tree as glTF 2.0, as ``kovex export`` does.
 
-        The file is written under a temporary name beside ``path`` and
-        renamed when complete; on a failure nothing is left and
-        :class:`kovex.Error` is raised.
+        Options: ``max_occurrences`` (refuse larger trees; default 1,000,000).
+        An unknown option raises TypeError. The file is written under a
+        temporary name beside ``path`` and renamed when complete; on a
+        failure nothing is left and :class:`kovex.Error` is raised.
         """
-        info = self._native.export(os.fspath(path), int(max_occurrences))
+        info = self._native.export(os.fspath(path), options)
         return ExportResult(output=info["output"], occurrences=info["occurrences"], cycles=info["cycles"],
                             nodes=info["nodes"], root_node=info["root_node"], meshes=info["meshes"],
                             materials=info["materials"], bytes=info["bytes"], skipped=tuple(info["skipped"]))

@@ -192,6 +192,19 @@ py::tuple StatusInfo(HRESULT status) {
   return py::make_tuple(StatusCode(status), std::string(ZEMStatusName(status)), std::string(ZEMStatusText(status)));
 }
 
+// The export's options from their Python names; TypeError for a name it does not have.
+KovexExportOptions ExportOptions(const py::dict& settings) {
+  KovexExportOptions options;
+  for (const auto& [key, value] : settings) {
+    std::string name = py::cast<std::string>(key);
+    if (name == "max_occurrences")
+      options.maxOccurrences = py::cast<long long>(value);
+    else
+      throw py::type_error("export() got an unexpected option '" + name + "'");
+  }
+  return options;
+}
+
 class NativeDocument;
 NativeDocument* g_OpenDocument = nullptr;  // guarded by the library lock
 
@@ -522,9 +535,8 @@ class NativeDocument {
     return out;
   }
 
-  py::dict Export(const std::string& output, long long maxOccurrences) {
-    KovexExportOptions options;
-    options.maxOccurrences = maxOccurrences;
+  py::dict Export(const std::string& output, const py::dict& settings) {
+    KovexExportOptions options = ExportOptions(settings);
     KovexExportResult result;
     bool written = InLibrary([&] {
       Usable("export");
@@ -721,5 +733,5 @@ PYBIND11_MODULE(_kovex, module) {
       .def("views", &NativeDocument::Views)
       .def("session", &NativeDocument::Session)
       .def("check", &NativeDocument::Check)
-      .def("export", &NativeDocument::Export, py::arg("path"), py::arg("max_occurrences"));
+      .def("export", &NativeDocument::Export, py::arg("path"), py::arg("options"));
 }
