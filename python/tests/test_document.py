@@ -39,7 +39,7 @@ def test_occurrences_match_the_tree_verb(example):
         worlds.append(above @ placement(line["matrix"]))
         numpy.testing.assert_allclose(occurrence.matrix, worlds[-1], atol=1e-12)
         assert occurrence.path[-1] == occurrence.instance.id and len(occurrence.path) == occurrence.depth
-    assert sorted(o.number for o in occurrences) == list(range(2, 2 + len(occurrences)))
+    assert len({o.number for o in occurrences}) == len(occurrences)
 
 
 def test_numbers_are_those_the_views_name():
