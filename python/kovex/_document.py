@@ -298,10 +298,14 @@ class ExportResult:
     output: str
     occurrences: int
     cycles: int
+    hidden: int
     nodes: int
     root_node: bool
     meshes: int
     materials: int
+    cameras: int
+    lights: int
+    instanced_nodes: int
     bytes: int
     skipped: Tuple[Tuple[int, str], ...]
 
@@ -547,17 +551,32 @@ class Document:
 
     # Export.
     def export(self, path: PathLike, **options: Any) -> ExportResult:
-        """Writes the product tree as glTF 2.0, as ``kovex export`` does.
+        """Writes the product tree as glTF 2.0, as ``kovex export`` does:
+        ``NAME.glb`` (binary), ``NAME.gltf`` (with its buffer in ``NAME.bin``).
 
-        Options: ``max_occurrences`` (refuse larger trees; default 1,000,000).
-        An unknown option raises TypeError. The file is written under a
-        temporary name beside ``path`` and renamed when complete; on a
-        failure nothing is left and :class:`kovex.Error` is raised.
+        Options, as the tool's (docs/kovex-tool.md): ``units`` (the
+        document's length unit: ``"mm"`` (default), ``"cm"``, ``"dm"``,
+        ``"m"``, ``"km"``, ``"in"``, ``"ft"``) or ``unit_scale`` (metres per
+        document unit); ``up`` (``"y"``, glTF's, the default, or ``"z"``, the
+        document's); ``instancing`` (repeated leaf placements as
+        EXT_mesh_gpu_instancing); ``compress`` (EXT_meshopt_compression);
+        ``apply_default_view`` (the default view's placements, colours and
+        hiding; True by default); ``max_occurrences`` and ``max_depth``
+        (refuse larger trees; 1,000,000 and 256). An unknown option raises
+        TypeError, a wrong value ValueError.
+
+        Files are written under temporary names beside their targets and
+        renamed when complete; on a failure nothing is left and
+        :class:`kovex.Error` is raised.
+
+        >>> doc.export("gripper.glb", units="mm", instancing=True)
         """
         info = self._native.export(os.fspath(path), options)
         return ExportResult(output=info["output"], occurrences=info["occurrences"], cycles=info["cycles"],
-                            nodes=info["nodes"], root_node=info["root_node"], meshes=info["meshes"],
-                            materials=info["materials"], bytes=info["bytes"], skipped=tuple(info["skipped"]))
+                            hidden=info["hidden"], nodes=info["nodes"], root_node=info["root_node"],
+                            meshes=info["meshes"], materials=info["materials"], cameras=info["cameras"],
+                            lights=info["lights"], instanced_nodes=info["instanced_nodes"], bytes=info["bytes"],
+                            skipped=tuple(info["skipped"]))
 
 
 def open(path: PathLike) -> Document:  # noqa: A001 - the module's entry point, as io.open

@@ -96,10 +96,12 @@ def _error_row(archive: str, error: BaseException) -> Dict[str, Any]:
 
 
 def convert_archive(archive: str, output: Optional[str] = None,
-                    max_occurrences: int = DEFAULT_MAX_OCCURRENCES) -> pandas.DataFrame:
+                    max_occurrences: int = DEFAULT_MAX_OCCURRENCES,
+                    export_options: Optional[Dict[str, Any]] = None) -> pandas.DataFrame:
     """Opens one archive, exports it to output (a .glb path; no export when
-    None) and answers its occurrence table; a failure gives one error row.
-    This is the task each worker runs."""
+    None) with the options of :meth:`kovex.Document.export`, and answers its
+    occurrence table; a failure gives one error row. This is the task each
+    worker runs."""
     try:
         with _DOCUMENT_SLOT, open_document(archive) as document:
             rows = []
@@ -123,7 +125,7 @@ def convert_archive(archive: str, output: Optional[str] = None,
                 })
             if output is not None:
                 Path(output).parent.mkdir(parents=True, exist_ok=True)
-                document.export(output, max_occurrences=max_occurrences)
+                document.export(output, **{"max_occurrences": max_occurrences, **(export_options or {})})
         return _table(rows)
     except Exception as error:  # every failure of one archive is a row of the table
         return _table([_error_row(archive, error)])
@@ -131,11 +133,13 @@ def convert_archive(archive: str, output: Optional[str] = None,
 
 def run(archives: Sequence[PathLike], output_dir: Optional[PathLike] = None, *, scheduler: Optional[str] = None,
         client: Any = None, workers: int = 2, progress: bool = False, base: Optional[PathLike] = None,
-        max_occurrences: int = DEFAULT_MAX_OCCURRENCES) -> pandas.DataFrame:
+        max_occurrences: int = DEFAULT_MAX_OCCURRENCES,
+        export_options: Optional[Dict[str, Any]] = None) -> pandas.DataFrame:
     """Converts archives on Dask and answers their gathered occurrence table.
 
     Each archive is exported to :func:`output_path` under output_dir (no
-    export when None). The tasks run on ``client`` when given, else on the
+    export when None), with export_options (those of
+    :meth:`kovex.Document.export`). The tasks run on ``client`` when given, else on the
     cluster at ``scheduler``, else on a LocalCluster of ``workers`` worker
     processes of one thread each, closed at the end. ``progress`` shows
     Dask's progress bar. Rows come in the order of archives, then walk order.
@@ -156,7 +160,8 @@ def run(archives: Sequence[PathLike], output_dir: Optional[PathLike] = None, *, 
                 owned.append(cluster)
                 client = Client(cluster)
             owned.insert(0, client)
-        futures = client.map(convert_archive, paths, outputs, max_occurrences=max_occurrences, pure=False)
+        futures = client.map(convert_archive, paths, outputs, max_occurrences=max_occurrences,
+                             export_options=export_options, pure=False)
         if progress and futures:
             show_progress(futures)
         tables = []
@@ -190,6 +195,10 @@ def main(argv: Optional[Sequence[str]] = None) -> int:
     parser.add_argument("--no-export", action="store_true", help="only gather the occurrence tables")
     parser.add_argument("--max-occurrences", type=int, default=DEFAULT_MAX_OCCURRENCES,
                         help="refuse archives of more occurrences than this (default %(default)s)")
+    parser.add_argument("--units", help="the documents' length unit for the export (default mm)")
+    parser.add_argument("--up", choices=["y", "z"], help="axis that is up in the exported files (default y)")
+    parser.add_argument("--instancing", action="store_true", help="repeated placements as GPU instancing")
+    parser.add_argument("--compress", action="store_true", help="compressed geometry (EXT_meshopt_compression)")
     parser.add_argument("--no-progress", action="store_true", help="do not show the progress bar")
     options = parser.parse_args(argv)
 
@@ -204,11 +213,16 @@ def main(argv: Optional[Sequence[str]] = None) -> int:
     if not archives:
         print(f"kovex.batch: no *.kovex archive in {' '.join(options.inputs)}", file=sys.stderr)
         return 1
+    export_options: Dict[str, Any] = {"instancing": options.instancing, "compress": options.compress}
+    if options.units:
+        export_options["units"] = options.units
+    if options.up:
+        export_options["up"] = options.up
     output_dir = Path(options.output)
     output_dir.mkdir(parents=True, exist_ok=True)
     table = run(archives, None if options.no_export else output_dir, scheduler=options.scheduler,
                 workers=max(1, options.workers), progress=not options.no_progress, base=base,
-                max_occurrences=options.max_occurrences)
+                max_occurrences=options.max_occurrences, export_options=export_options)
     csv = Path(options.csv) if options.csv else output_dir / "occurrences.csv"
     table.to_csv(csv, index=False)
     failed = table.loc[table["error"].notna(), "archive"].unique()

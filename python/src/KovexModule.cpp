@@ -6,13 +6,11 @@
 // manager, occurrence dictionary, numeric locale) is unguarded.
 #include <pybind11/numpy.h>
 #include <pybind11/pybind11.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <mutex>
 #include <nlohmann/json.hpp>
@@ -192,15 +190,39 @@ py::tuple StatusInfo(HRESULT status) {
   return py::make_tuple(StatusCode(status), std::string(ZEMStatusName(status)), std::string(ZEMStatusText(status)));
 }
 
-// The export's options from their Python names; TypeError for a name it does not have.
+// The export's options from their Python names; TypeError for a name it
+// does not have, ValueError for a unit it does not know.
 KovexExportOptions ExportOptions(const py::dict& settings) {
   KovexExportOptions options;
   for (const auto& [key, value] : settings) {
     std::string name = py::cast<std::string>(key);
-    if (name == "max_occurrences")
+    if (name == "max_occurrences") {
       options.maxOccurrences = py::cast<long long>(value);
-    else
+    } else if (name == "max_depth") {
+      options.maxDepth = py::cast<int>(value);
+    } else if (name == "units") {
+      options.unitName = py::cast<std::string>(value);
+      options.unitScale = KovexUnitScale(options.unitName);
+      if (options.unitScale <= 0) throw py::value_error("export() got an unknown unit '" + options.unitName + "'");
+    } else if (name == "unit_scale") {
+      options.unitScale = py::cast<double>(value);
+      if (!(options.unitScale > 0)) throw py::value_error("export() needs a unit_scale above 0 (metres per unit)");
+      options.unitName.clear();
+      for (const char* word : {"mm", "cm", "dm", "m", "km", "in", "ft"})
+        if (KovexUnitScale(word) == options.unitScale) options.unitName = word;
+    } else if (name == "up") {
+      std::string up = py::cast<std::string>(value);
+      if (up != "y" && up != "z") throw py::value_error("export() takes up='y' or up='z'");
+      options.yUp = up == "y";
+    } else if (name == "instancing") {
+      options.instancing = py::cast<bool>(value);
+    } else if (name == "compress") {
+      options.compress = py::cast<bool>(value);
+    } else if (name == "apply_default_view") {
+      options.applyDefaultView = py::cast<bool>(value);
+    } else {
       throw py::type_error("export() got an unexpected option '" + name + "'");
+    }
   }
   return options;
 }
@@ -540,7 +562,7 @@ class NativeDocument {
     KovexExportResult result;
     bool written = InLibrary([&] {
       Usable("export");
-      return ExportTo(output, options, result);
+      return KovexExportFile(*_Parser, options, output, result);
     });
     if (!written) throw Failure("", "export", _Path, result.error);
     py::dict out;
@@ -551,6 +573,10 @@ class NativeDocument {
     out["root_node"] = result.rootNode;
     out["meshes"] = result.meshes;
     out["materials"] = result.materials;
+    out["hidden"] = result.hidden;
+    out["cameras"] = result.cameras;
+    out["lights"] = result.lights;
+    out["instanced_nodes"] = result.instancedNodes;
     out["bytes"] = result.bytes;
     py::list skipped;
     for (const KovexExportSkipped& skip : result.skipped) skipped.append(py::make_tuple(skip.id, Text(skip.reason)));
@@ -647,42 +673,6 @@ class NativeDocument {
                                                                  firstTriangle, triangleCount});
       }
     return mesh;
-  }
-
-  // Written to a uniquely named file beside output, renamed on success.
-  bool ExportTo(const std::string& output, const KovexExportOptions& options, KovexExportResult& result) {
-    std::filesystem::path target(output);
-    std::string pattern = (target.has_parent_path() ? target.parent_path() / "" : std::filesystem::path()).string() +
-                          "." + target.filename().string() + ".XXXXXX";
-    std::vector<char> name(pattern.begin(), pattern.end());
-    name.push_back('\0');
-    int descriptor = mkstemp(name.data());
-    if (descriptor < 0) {
-      result.error = "cannot create a file beside " + output;
-      return false;
-    }
-    ::close(descriptor);
-    std::string temporary(name.data());
-    bool written = false;
-    {
-      std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-      written = out && KovexExportGlb(*_Parser, options, out, result);
-      out.close();
-      if (written && !out) {
-        written = false;
-        result.error = "cannot write " + output;
-      }
-    }
-    std::error_code error;
-    if (written) {
-      std::filesystem::rename(temporary, target, error);
-      if (error) {
-        written = false;
-        result.error = "cannot write " + output + ": " + error.message();
-      }
-    }
-    if (!written) std::filesystem::remove(temporary, error);
-    return written;
   }
 
   std::string _Path;

@@ -70,7 +70,7 @@ def test_batch_on_a_local_cluster(archives, tmp_path):
 def test_batch_command_line(archives, tmp_path):
     folder, paths = archives
     done = subprocess.run([sys.executable, "-m", "kovex.batch", str(folder), "-o", str(tmp_path),
-                           "--workers", "2"], capture_output=True, text=True)
+                           "--workers", "2", "--units", "m", "--up", "z"], capture_output=True, text=True)
     assert done.returncode == 1, done.stderr  # one archive failed
     assert "20 archives, 19 converted, 1 failed" in done.stderr
     table = pandas.read_csv(tmp_path / "occurrences.csv", dtype=kovex.batch._DTYPES)

@@ -161,3 +161,34 @@ def test_check_matches_the_check_verb(example):
     assert [(p.place, p.problem) for p in report.warnings] == [(p["place"], p["problem"]) for p in verb["warnings"]]
     certificate = verb["integrity"]["certificate"]
     assert report.certificate_time == (certificate and certificate["seconds"])
+
+
+def test_export_options_and_what_its_extras_say(tmp_path, example):
+    """The glTF export names each occurrence by the number and path the API
+    gives, and counts each representation's triangles as doc.mesh does."""
+    import json
+
+    name, path = example
+    output = tmp_path / f"{name}.gltf"
+    with kovex.open(path) as doc:
+        result = doc.export(output, units="cm", up="z", apply_default_view=False)
+        occurrences = {o.path: o.number for o in doc.occurrences()}
+        gltf = json.loads(output.read_text())
+        assert (tmp_path / f"{name}.bin").exists() and result.nodes == len(gltf["nodes"])
+        root = gltf["nodes"][gltf["scenes"][0]["nodes"][0]]["extras"]["kovex"]
+        assert (root["unit"], root["unitScale"], root["up"]) == ("cm", 0.01, "z")
+        seen = 0
+        for node in gltf["nodes"]:
+            extras = node.get("extras", {}).get("kovex", {})
+            if "occurrence" not in extras:
+                continue
+            seen += 1
+            assert occurrences[tuple(extras["path"])] == extras["occurrence"]
+            for rep in extras["representations"]:
+                if rep["triangles"]:
+                    assert len(doc.mesh(rep["id"]).triangles) == rep["triangles"]
+        assert seen == len(occurrences)
+        with pytest.raises(TypeError):
+            doc.export(tmp_path / "x.glb", colour="red")
+        with pytest.raises(ValueError):
+            doc.export(tmp_path / "x.glb", units="furlong")
