@@ -135,7 +135,7 @@ void PrintText(const SessionOptions& options, const std::string& words, HRESULT 
 nlohmann::ordered_json SessionJson(ZEMKovexParser& parser, const std::string& file, HRESULT& status,
                                    nlohmann::ordered_json& viewerReport, std::string& words) {
   ZEMLightXmlElementItf* section = nullptr;
-  parser.GetDefaultSessionPropertiesNode(&section);
+  static_cast<void>(parser.GetDefaultSessionPropertiesNode(&section));
   ZEMVizViewer viewer;
   // A document without the section applies nothing: reported as S_FALSE.
   status = section ? ApplySession(section, viewer) : S_FALSE;
