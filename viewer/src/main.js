@@ -68,11 +68,19 @@ export async function start() {
     occurrenceCount: count,
     // The occurrence nodes of the 3D scene, by occurrence number.
     sceneOccurrences: () => product.occurrences.filter((o) => !o.isRoot && stage.scene.getObjectById(o.object.id)).map((o) => o.number),
+    // An occurrence's instance names from the root down ("JawAssembly.1/Pad.1"), and back.
+    pathOf: (number) => {
+      const names = [];
+      for (let o = product.byNumber.get(number); o && !o.isRoot; o = o.parent) names.unshift(o.instanceName);
+      return names.join('/');
+    },
+    numberOf: (path) => product.occurrences.find((o) => !o.isRoot && window.kovexViewer.pathOf(o.number) === path)?.number ?? null,
     selected: () => (selected ? selected.number : null),
     activeView: () => activeView,
     chooseView,
     fitAll,
     pickAt: (x, y) => stage.pickAt(x, y)?.number ?? null,
+    drawnAt: (x, y) => stage.pickAt(x, y, true)?.number ?? null,
     screenPointOf: (number) => stage.screenPointOf(product.byNumber.get(number)),
     shownColor: (number) => {
       const occurrence = product.byNumber.get(number);

@@ -239,8 +239,9 @@ export class Stage {
   }
 
   // The occurrence drawn at a point of the canvas (CSS pixels from its top
-  // left), skipping those the applied view makes unpickable; null for none.
-  pickAt(x, y) {
+  // left), skipping those the applied view makes unpickable unless all;
+  // null for none.
+  pickAt(x, y, all = false) {
     const rect = this.renderer.domElement.getBoundingClientRect();
     const pointer = new Vector2((x / rect.width) * 2 - 1, -(y / rect.height) * 2 + 1);
     const raycaster = new Raycaster();
@@ -250,7 +251,7 @@ export class Stage {
       if (!member || !this.effectiveVisible.get(member.occurrence)) continue;
       let selectable = true;
       for (let o = member.occurrence; o; o = o.parent) selectable = selectable && o.viewSelectable;
-      if (selectable) return member.occurrence;
+      if (selectable || all) return member.occurrence;
     }
     return null;
   }

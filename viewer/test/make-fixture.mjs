@@ -4,6 +4,9 @@
 // camera and a light. Geometry: boxes.
 //
 //   node make-fixture.mjs out.glb
+//
+// Beside it, out.tree.json and out.views.json say what kovex tree --json and
+// kovex views --json would say of the same product, for check-page.mjs.
 import { writeFileSync } from 'node:fs';
 
 // A box of half sizes (x, y, z) around its centre, 24 vertices, 12 triangles.
@@ -132,3 +135,20 @@ header.writeUInt32LE(2, 4);
 header.writeUInt32LE(12 + 8 + jsonChunk.length + 8 + binChunk.length, 8);
 const chunkHeader = (length, type) => { const b = Buffer.alloc(8); b.writeUInt32LE(length, 0); b.writeUInt32LE(type, 4); return b; };
 writeFileSync(process.argv[2], Buffer.concat([header, chunkHeader(jsonChunk.length, 0x4e4f534a), jsonChunk, chunkHeader(binChunk.length, 0x004e4942), binChunk]));
+
+const named = (id, name) => ({ id, name });
+const treeJson = { root: named(1, 'Cell'), occurrences: [
+  { depth: 1, instance: named(10, 'Frame.1'), reference: named(2, 'Frame') },
+  { depth: 1, instance: named(11, 'Arm.1'), reference: named(3, 'ArmAssembly') },
+  { depth: 2, instance: named(12, 'Link.1'), reference: named(4, 'Link') },
+  { depth: 2, instance: named(13, 'Link.2'), reference: named(4, 'Link') },
+  { depth: 1, instance: named(14, 'Tool.1'), reference: named(5, 'Tool') },
+] };
+const viewsJson = { views: [{ number: 0, name: 'Service', properties: [
+  { occurrence: 5, path: 'Tool.1', graphicProperties: { visible: false } },
+  { occurrence: 4, path: 'Arm.1/Link.2', graphicProperties: { color: { red: 0.9, green: 0.1, blue: 0.1, alpha: 1 } } },
+] }] };
+const stem = process.argv[2].replace(/\.glb$/, '');
+writeFileSync(`${stem}.tree.json`, JSON.stringify(treeJson, null, 1));
+writeFileSync(`${stem}.views.json`, JSON.stringify(viewsJson, null, 1));
+writeFileSync(`${stem}.colours.json`, JSON.stringify({ 'Frame.1': [0.5, 0.5, 0.52], 'Arm.1/Link.1': [0.2, 0.35, 0.8] }, null, 1));
