@@ -66,8 +66,6 @@ export async function start() {
     stage,
     loadMs,
     occurrenceCount: count,
-    // The occurrence nodes of the 3D scene, by occurrence number.
-    sceneOccurrences: () => product.occurrences.filter((o) => !o.isRoot && stage.scene.getObjectById(o.object.id)).map((o) => o.number),
     // An occurrence's instance names from the root down ("JawAssembly.1/Pad.1"), and back.
     pathOf: (number) => {
       const names = [];

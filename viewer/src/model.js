@@ -30,13 +30,17 @@ export class Occurrence {
     this.meshes = [];
     this.baseMatrix = object.matrix.clone();
     this.shown = true;           // the visibility toggle of the tree
-    this.viewHidden = false;     // hidden by the view applied
+    this.documentHidden = Boolean(extras.hidden);        // the document hides it
+    this.documentSelectable = extras.selectable !== false;  // the document lets it be picked
+    this.viewHidden = null;      // what the view applied says of its visibility: true, false or nothing
     this.viewColor = null;       // colour override of the view applied, sRGB [r, g, b, a]
-    this.viewSelectable = true;  // the view applied lets it be picked
+    this.viewSelectable = null;  // what the view applied says of picking it: true, false or nothing
     this.viewMatrix = false;     // the view applied moved it
   }
 
   get isRoot() { return this.number === null; }
+  get hidden() { return this.viewHidden ?? this.documentHidden; }
+  get selectable() { return this.viewSelectable ?? this.documentSelectable; }
   get instanceName() { return this.isRoot ? '' : (this.extras.instance?.name ?? this.object.name); }
   get referenceName() { return this.extras.reference?.name ?? ''; }
   get label() { return this.isRoot ? this.referenceName || this.object.name : this.instanceName; }
@@ -83,7 +87,7 @@ export async function loadProduct(buffer) {
       if (parent) parent.children.push(entry);
       occurrences.push(entry);
       if (!entry.isRoot) byNumber.set(entry.number, entry);
-      // A node hidden by the view the export applied carries no mesh but names it.
+      // A node the document hides carries no mesh but names it.
       if (extras?.hidden && Number.isInteger(extras.mesh) && entry.meshes.length === 0) hiddenMeshes.push(entry);
     }
     for (const child of object.children) visit(child, entry);
@@ -94,7 +98,6 @@ export async function loadProduct(buffer) {
     const drawn = mesh.clone();
     entry.object.add(drawn);
     entry.meshes = drawn.isMesh ? [drawn] : meshesOf(drawn);
-    entry.viewHidden = true;
   }
   // Meshes the root's own geometry hangs on outside the root node, e.g. a sibling node.
   for (const child of scene.children)

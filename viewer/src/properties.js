@@ -54,9 +54,12 @@ export function showProperties(container, occurrence) {
   const title = element('h3', 'selection-name', occurrence.isRoot ? occurrence.referenceName : occurrence.instanceName);
   parts.push(title);
   if (!occurrence.isRoot) {
+    const said = (own, view, yes, no) => (view === null ? (own ? yes : no) : `${view ? yes : no} (by the view)`);
     parts.push(table([
       ['Occurrence', occurrence.number],
       ['Path', Array.isArray(occurrence.extras.path) ? occurrence.extras.path.join(' / ') : ''],
+      ['Shown', said(!occurrence.documentHidden, occurrence.viewHidden === null ? null : !occurrence.viewHidden, 'yes', 'no, hidden')],
+      ['Pickable', said(occurrence.documentSelectable, occurrence.viewSelectable, 'yes', 'no')],
     ]));
     parts.push(...entitySection('Instance', occurrence.extras.instance));
   }

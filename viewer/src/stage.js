@@ -2,8 +2,9 @@
 // background and lights, and the product drawn in batches: every mesh of
 // every occurrence that shares a geometry and a material with others is one
 // instance of one InstancedMesh, so that a product of many occurrences costs
-// a few draw calls. The occurrence nodes stay in the scene, not drawn, for
-// the placements; each instance follows its node's world matrix.
+// a few draw calls. The glTF scene with its occurrence nodes is kept beside
+// the drawn scene, not walked at every frame; each instance takes its node's
+// world matrix when something changes.
 import {
   AmbientLight, Box3, Color, DirectionalLight, HemisphereLight, InstancedMesh, Matrix4, PerspectiveCamera,
   Raycaster, Scene, SRGBColorSpace, Sphere, Vector2, Vector3, WebGLRenderer,
@@ -39,7 +40,6 @@ export class Stage {
     });
     this.selection = new Set();
     this.onPick = null;
-    this.scene.add(product.scene);
     this.applyBackground(product.background);
     this.addLights();
     this.buildBatches();
@@ -69,8 +69,15 @@ export class Stage {
   // sides they miss readable, and a product without lights gets a key light
   // that follows the camera.
   addLights() {
-    let documentLights = 0;
-    this.product.scene.traverse((object) => { if (object.isLight) ++documentLights; });
+    const lights = [];
+    this.product.scene.updateMatrixWorld(true);
+    this.product.scene.traverse((object) => { if (object.isLight) lights.push(object); });
+    // Into the drawn scene, where they are, with the targets that aim the directional ones.
+    for (const light of lights) {
+      this.scene.attach(light);
+      if (light.target) this.scene.attach(light.target);
+    }
+    const documentLights = lights.length;
     this.scene.add(new HemisphereLight(0xffffff, 0x8d8d8d, documentLights ? 1.6 : 1.2));
     this.scene.add(new AmbientLight(0xffffff, 0.4));
     if (!documentLights) {
@@ -118,39 +125,40 @@ export class Stage {
     this.refresh();
   }
 
-  // Recomputes every instance's placement, visibility and colour from the
+  // Recomputes every instance's colour and, unless only the colours
+  // changed (a new selection), its placement and visibility, from the
   // occurrences' state, parents before children.
-  refresh() {
-    this.product.scene.updateMatrixWorld(true);
+  refresh(coloursOnly = false) {
     const visible = new Map();
     const color = new Map();
     const selected = new Map();
     for (const occurrence of this.product.occurrences) {
       const parent = occurrence.parent;
-      visible.set(occurrence, (!parent || visible.get(parent)) && occurrence.shown && !occurrence.viewHidden);
+      visible.set(occurrence, (!parent || visible.get(parent)) && occurrence.shown && !occurrence.hidden);
       color.set(occurrence, occurrence.viewColor ? srgb(occurrence.viewColor) : (parent ? color.get(parent) : null));
       selected.set(occurrence, this.selection.has(occurrence) || (parent ? selected.get(parent) : false));
     }
     this.effectiveVisible = visible;
+    if (!coloursOnly) this.product.scene.updateMatrixWorld(true);
     for (const batch of this.batches) {
       batch.userData.members.forEach((member, index) => {
         const occurrence = member.occurrence;
-        batch.setMatrixAt(index, visible.get(occurrence) ? member.mesh.matrixWorld : ZERO);
-        const shade = selected.get(occurrence) ? HIGHLIGHT : (color.get(occurrence) ?? member.baseColor);
-        batch.setColorAt(index, shade);
+        if (!coloursOnly) batch.setMatrixAt(index, visible.get(occurrence) ? member.mesh.matrixWorld : ZERO);
+        batch.setColorAt(index, selected.get(occurrence) ? HIGHLIGHT : (color.get(occurrence) ?? member.baseColor));
       });
-      batch.instanceMatrix.needsUpdate = true;
       batch.instanceColor.needsUpdate = true;
+      if (coloursOnly) continue;
+      batch.instanceMatrix.needsUpdate = true;
       batch.computeBoundingSphere();
       batch.computeBoundingBox();
     }
-    this.sphere = this.bounds();
+    if (!coloursOnly) this.sphere = this.bounds();
     this.requestRender();
   }
 
   setSelection(occurrences) {
     this.selection = new Set(occurrences);
-    this.refresh();
+    this.refresh(true);
   }
 
   // The bounds of what is shown (of the given occurrences, else of all).
@@ -250,7 +258,7 @@ export class Stage {
       const member = hit.object.userData.members[hit.instanceId];
       if (!member || !this.effectiveVisible.get(member.occurrence)) continue;
       let selectable = true;
-      for (let o = member.occurrence; o; o = o.parent) selectable = selectable && o.viewSelectable;
+      for (let o = member.occurrence; o; o = o.parent) selectable = selectable && o.selectable;
       if (selectable || all) return member.occurrence;
     }
     return null;

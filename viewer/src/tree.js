@@ -58,7 +58,7 @@ export class ProductTree {
     row.dataset.index = String(index);
     if (!occurrence.isRoot) row.dataset.occurrence = String(occurrence.number);
     if (occurrence === this.selected) row.classList.add('selected');
-    if (!occurrence.shown || occurrence.viewHidden) row.classList.add('hidden');
+    if (!occurrence.shown || occurrence.hidden) row.classList.add('hidden');
     const toggle = document.createElement('span');
     toggle.className = 'toggle';
     if (occurrence.children.length) {

@@ -5,9 +5,9 @@ import { placementMatrix } from './model.js';
 
 export function resetViewProperties(product) {
   for (const occurrence of product.occurrences) {
-    occurrence.viewHidden = false;
+    occurrence.viewHidden = null;
     occurrence.viewColor = null;
-    occurrence.viewSelectable = true;
+    occurrence.viewSelectable = null;
     if (occurrence.viewMatrix) occurrence.baseMatrix.decompose(occurrence.object.position, occurrence.object.quaternion, occurrence.object.scale);
     occurrence.viewMatrix = false;
   }

@@ -8,7 +8,7 @@
 // "kovex views --json"; COLOURS.json maps instance paths ("A.1/B.1") to the
 // document's sRGB colour of that part. Prints one line per check and ends
 // with "N passed, N failed"; exits 1 when a check failed.
-import { readFileSync } from 'node:fs';
+import { readFileSync, writeFileSync } from 'node:fs';
 import { pathToFileURL } from 'node:url';
 import { openBrowser, watchedPage } from './browser.mjs';
 
@@ -44,7 +44,9 @@ function pageOccurrences() {
     .map((o) => ({ number: o.number, path: viewer.pathOf(o.number), reference: o.referenceName }));
 }
 
-// In the page: the occurrence drawn (or picked) at each point of a grid over the canvas.
+// In the page: the occurrence drawn (or picked) at each point of a grid over
+// the canvas, where the points a few pixels around show the same occurrence
+// (no edges, where pixels blend).
 function pickGrid(step, picking) {
   const canvas = document.querySelector('#viewport canvas');
   const rect = canvas.getBoundingClientRect();
@@ -53,6 +55,8 @@ function pickGrid(step, picking) {
     for (let x = step / 2; x < rect.width; x += step) {
       const number = picking ? window.kovexViewer.pickAt(x, y) : window.kovexViewer.drawnAt(x, y);
       if (number === null) continue;
+      const around = [[-3, -3], [3, -3], [-3, 3], [3, 3]].map(([dx, dy]) => window.kovexViewer.drawnAt(x + dx, y + dy));
+      if (around.some((n) => n !== number)) continue;
       (points[number] ??= []).push([Math.round(rect.left + x), Math.round(rect.top + y)]);
     }
   }
@@ -100,7 +104,7 @@ try {
   const byPath = new Map(occurrences.map((o) => [o.path, o]));
   const sceneNodes = await page.evaluate(() => {
     let count = 0;
-    window.kovexViewer.stage.scene.traverse((object) => { if (object.userData.kovex?.occurrence !== undefined) ++count; });
+    window.kovexViewer.product.scene.traverse((object) => { if (object.userData.kovex?.occurrence !== undefined) ++count; });
     return count;
   });
   check('the scene holds one node per occurrence', sceneNodes === expected.length, `${sceneNodes} nodes, ${expected.length} occurrences`);
@@ -176,7 +180,8 @@ try {
   await page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve))));
 
   const grid = await page.evaluate(pickGrid, 6, false);
-  const png = await page.screenshot({ encoding: 'base64', ...(args.screenshot ? { path: args.screenshot } : {}) });
+  const png = await page.screenshot({ encoding: 'base64' });
+  if (args.screenshot) writeFileSync(args.screenshot, Buffer.from(png, 'base64'));
   const samples = await page.evaluate(samplePixels, png, grid);
   check('the screenshot is not blank', samples.distinct > 64, `${samples.distinct} colours`);
   const paths = new Map(occurrences.map((o) => [String(o.number), o.path]));

@@ -1,0 +1,41 @@
+// Measures a viewer page in headless Chromium (not a test): the time from
+// the start of navigation until the page is ready (product decoded, parsed,
+// batched, first frame drawn), and the mean time of a frame while orbiting.
+//
+//   node measure-load.mjs PAGE.html [RUNS=3]
+import { statSync } from 'node:fs';
+import { pathToFileURL } from 'node:url';
+import { openBrowser, watchedPage } from '../test/browser.mjs';
+
+const [file, runsText = '3'] = process.argv.slice(2);
+const url = pathToFileURL(file).href;
+const { browser, close } = await openBrowser();
+try {
+  for (let run = 1; run <= Number(runsText); ++run) {
+    const { page, problems } = await watchedPage(browser, url);
+    await page.goto(url, { waitUntil: 'load', timeout: 600000 });
+    await page.waitForFunction(() => document.body.dataset.ready || document.body.dataset.failed, { timeout: 600000, polling: 100 });
+    const result = await page.evaluate(async () => {
+      const viewer = window.kovexViewer;
+      const ready = performance.now();
+      const controls = viewer.stage.controls;
+      const frames = 30;
+      const start = performance.now();
+      for (let i = 0; i < frames; ++i) {
+        controls.rotateLeft?.(0.02);
+        viewer.stage.camera.position.applyAxisAngle(viewer.stage.camera.up, 0.02);
+        controls.update();
+        await new Promise((resolve) => requestAnimationFrame(resolve));
+      }
+      return { ready: Math.round(ready), module: viewer.loadMs, frame: Math.round((performance.now() - start) / frames),
+        occurrences: viewer.occurrenceCount, drawCalls: viewer.drawCalls() };
+    });
+    const memory = await page.metrics();
+    console.log(`run ${run}: ${file} (${(statSync(file).size / 1e6).toFixed(1)} MB), ${result.occurrences} occurrences: ready after ${result.ready} ms `
+      + `(viewer ${result.module} ms), orbit frame ${result.frame} ms, ${result.drawCalls} draw calls, JS heap ${(memory.JSHeapUsedSize / 1e6).toFixed(0)} MB`
+      + (problems.length ? `; problems: ${problems.join('; ')}` : ''));
+    await page.close();
+  }
+} finally {
+  await close();
+}
