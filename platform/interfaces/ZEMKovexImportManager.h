@@ -1,6 +1,8 @@
 // ZEMKovexImportManager: the import manager on a ZIP archive read with libzip.
 #pragma once
 
+#include <string>
+
 #include "ZEMIKovexImportManager.h"
 
 struct zip;
@@ -27,6 +29,9 @@ class ZEMKovexImportManager : public ZEMIKovexImportManager {
   HRESULT GetEntryTime(unsigned int index, int64_t& time) override;
   void SetEntrySizeLimit(uint64_t bytes) override;
   uint64_t GetEntrySizeLimit() const override { return _EntrySizeLimit; }
+  const ZEMUnicodeString& GetLastFailureDetail() const override { return _FailureDetail; }
+  void SetLastFailureDetail(const ZEMUnicodeString& detail) override { _FailureDetail = detail; }
+  void SetDocumentFolder(const ZEMUnicodeString& folder) override { _DocumentFolder = folder; }
 
   // The path of the open archive; empty when none is open.
   const ZEMUnicodeString& GetArchivePath() const { return _ArchivePath; }
@@ -39,8 +44,12 @@ class ZEMKovexImportManager : public ZEMIKovexImportManager {
   HRESULT ReadArchiveEntry(int64_t index, unsigned char*& bytes, size_t& length) const;
   HRESULT ReadFile(const ZEMUnicodeString& path, unsigned char*& bytes, size_t& length) const;
   HRESULT ReadEntry(const ZEMUnicodeString& name, unsigned char*& bytes, size_t& length) const;
+  // Records the cause of a failure and answers status.
+  HRESULT Fail(HRESULT status, const std::string& detail) const;
 
   zip* _Archive = nullptr;
   ZEMUnicodeString _ArchivePath;
   uint64_t _EntrySizeLimit = kDefaultEntrySizeLimit;
+  ZEMUnicodeString _DocumentFolder;
+  mutable ZEMUnicodeString _FailureDetail;
 };
