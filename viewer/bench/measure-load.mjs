@@ -19,20 +19,20 @@ try {
       const viewer = window.kovexViewer;
       const ready = performance.now();
       const controls = viewer.stage.controls;
-      const frames = 30;
+      const frames = 5;
       const start = performance.now();
       for (let i = 0; i < frames; ++i) {
-        controls.rotateLeft?.(0.02);
         viewer.stage.camera.position.applyAxisAngle(viewer.stage.camera.up, 0.02);
         controls.update();
         await new Promise((resolve) => requestAnimationFrame(resolve));
       }
-      return { ready: Math.round(ready), module: viewer.loadMs, frame: Math.round((performance.now() - start) / frames),
+      const parsed = Math.round(performance.getEntriesByType('navigation')[0].domContentLoadedEventEnd);
+      return { ready: Math.round(ready), parsed, started: viewer.startedAt, built: viewer.startedAt + viewer.loadMs, frame: Math.round((performance.now() - start) / frames),
         occurrences: viewer.occurrenceCount, drawCalls: viewer.drawCalls() };
     });
     const memory = await page.metrics();
-    console.log(`run ${run}: ${file} (${(statSync(file).size / 1e6).toFixed(1)} MB), ${result.occurrences} occurrences: ready after ${result.ready} ms `
-      + `(viewer ${result.module} ms), orbit frame ${result.frame} ms, ${result.drawCalls} draw calls, JS heap ${(memory.JSHeapUsedSize / 1e6).toFixed(0)} MB`
+    console.log(`run ${run}: ${file} (${(statSync(file).size / 1e6).toFixed(1)} MB), ${result.occurrences} occurrences: `
+      + `HTML parsed ${result.parsed} ms, viewer started ${result.started} ms, built ${result.built} ms, first frame shown ${result.ready} ms; orbit frame ${result.frame} ms, ${result.drawCalls} draw calls, JS heap ${(memory.JSHeapUsedSize / 1e6).toFixed(0)} MB`
       + (problems.length ? `; problems: ${problems.join('; ')}` : ''));
     await page.close();
   }

@@ -64,7 +64,8 @@ export async function start() {
   window.kovexViewer = {
     product,
     stage,
-    loadMs,
+    startedAt: Math.round(began),  // ms after navigation began
+    loadMs,                         // ms from then until the panels and batches were built
     occurrenceCount: count,
     // An occurrence's instance names from the root down ("JawAssembly.1/Pad.1"), and back.
     pathOf: (number) => {
