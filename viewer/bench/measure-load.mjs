@@ -19,6 +19,14 @@ try {
       const viewer = window.kovexViewer;
       const ready = performance.now();
       const controls = viewer.stage.controls;
+      const marks = performance.getEntriesByType('mark').map((m) => `${m.name.replace('kovex:', '')} ${Math.round(m.startTime)}`).join(', ');
+      const renders = [];
+      for (let i = 0; i < 5; ++i) {
+        const before = performance.now();
+        viewer.stage.render();
+        renders.push(performance.now() - before);
+      }
+      const renderCall = Math.round(renders.sort((a, b) => a - b)[2] * 10) / 10;
       const frames = 5;
       const start = performance.now();
       for (let i = 0; i < frames; ++i) {
@@ -28,11 +36,12 @@ try {
       }
       const parsed = Math.round(performance.getEntriesByType('navigation')[0].domContentLoadedEventEnd);
       return { ready: Math.round(ready), parsed, started: viewer.startedAt, built: viewer.startedAt + viewer.loadMs, frame: Math.round((performance.now() - start) / frames),
-        occurrences: viewer.occurrenceCount, drawCalls: viewer.drawCalls() };
+        occurrences: viewer.occurrenceCount, drawCalls: viewer.drawCalls(), marks, renderCall };
     });
     const memory = await page.metrics();
     console.log(`run ${run}: ${file} (${(statSync(file).size / 1e6).toFixed(1)} MB), ${result.occurrences} occurrences: `
-      + `HTML parsed ${result.parsed} ms, viewer started ${result.started} ms, built ${result.built} ms, first frame shown ${result.ready} ms; orbit frame ${result.frame} ms, ${result.drawCalls} draw calls, JS heap ${(memory.JSHeapUsedSize / 1e6).toFixed(0)} MB`
+      + `HTML parsed ${result.parsed} ms, viewer started ${result.started} ms, built ${result.built} ms, first frame shown ${result.ready} ms (${result.marks}); `
+      + `orbit frame ${result.frame} ms, render call in JavaScript ${result.renderCall} ms, ${result.drawCalls} draw calls, JS heap ${(memory.JSHeapUsedSize / 1e6).toFixed(0)} MB`
       + (problems.length ? `; problems: ${problems.join('; ')}` : ''));
     await page.close();
   }

@@ -11,11 +11,13 @@ export async function start() {
   const began = performance.now();
   const status = document.getElementById('status');
   const product = await loadProduct(embeddedModel('kovex-model'));
+  performance.mark('kovex:product-loaded');
   const title = product.root.referenceName || product.root.object.name || 'Kovex product';
   document.title = title;
   document.getElementById('title').textContent = title;
 
   const stage = new Stage(document.getElementById('viewport'), product);
+  performance.mark('kovex:stage-built');
   const properties = document.getElementById('properties');
   let selected = null;
   let activeView = -1;

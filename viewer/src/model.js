@@ -67,7 +67,9 @@ function meshesOf(object) {
 // Loads the glTF binary and indexes its occurrences in tree order (each
 // after its parent).
 export async function loadProduct(buffer) {
+  performance.mark('kovex:decoded');
   const gltf = await parseGltf(buffer);
+  performance.mark('kovex:gltf-parsed');
   const scene = gltf.scene;
   const nodeObjects = [];
   for (const [object, association] of gltf.parser.associations)
