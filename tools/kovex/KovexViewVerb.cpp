@@ -1,6 +1,7 @@
 // kovex view FILE -o PAGE.html | --serve [--port N]: the product in a web
 // page of its own, three.js and the product inside, that opens offline in a
 // browser; or that page served on this machine's loopback address.
+#include <cerrno>
 #include <cstdio>
 #include <fstream>
 #include <memory>
@@ -52,11 +53,12 @@ int RunView(ViewVerbOptions& options) {
   HRESULT status = S_OK;
   if (!KovexOpenDocument(parser, options.file, status)) return 1;
   if (!KovexRootReference(parser, options.file)) return 1;
+  if (!options.serve && KovexOutputIsInput(options.file, options.out)) return 1;
   KeepViewsForThePage(options.exporting);
   std::ostringstream glb;
   KovexExportResult result;
   if (!KovexExportGlb(parser, options.exporting, glb, result)) {
-    std::fprintf(stderr, "kovex: %s: export failed: %s, no page\n", options.file.c_str(), result.error.c_str());
+    KovexPrintFailure(options.file, "export", result.error + ", no page");
     return 1;
   }
   const std::string page = KovexViewerPage(glb.view());
@@ -70,11 +72,16 @@ int RunView(ViewVerbOptions& options) {
     return 0;
   }
   std::ofstream file(options.out, std::ios::binary | std::ios::trunc);
-  if (file) file.write(page.data(), static_cast<std::streamsize>(page.size()));
+  if (!file) {
+    KovexPrintFailure(options.out, "write", KovexSystemError(errno));
+    return 1;
+  }
+  file.write(page.data(), static_cast<std::streamsize>(page.size()));
   file.close();
   if (!file) {
+    int error = errno;
     std::remove(options.out.c_str());
-    KovexPrintError(options.out, "write", E_FAIL);
+    KovexPrintFailure(options.out, "write", KovexSystemError(error));
     return 1;
   }
   std::printf("%s: %lld occurrences, %d meshes, %zu bytes; open it in a web browser\n", options.out.c_str(),
