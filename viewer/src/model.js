@@ -80,7 +80,10 @@ export async function loadProduct(buffer) {
   const occurrences = [];
   const byNumber = new Map();
   const hiddenMeshes = [];
-  const visit = (object, parent) => {
+  // Depth first, parents before children, without recursion (deep trees).
+  const stack = [[rootObject, null]];
+  while (stack.length) {
+    const [object, parent] = stack.pop();
     let entry = parent;
     const extras = object.userData.kovex;
     if (object === rootObject || (extras && extras.occurrence !== undefined)) {
@@ -92,9 +95,8 @@ export async function loadProduct(buffer) {
       // A node the document hides carries no mesh but names it.
       if (extras?.hidden && Number.isInteger(extras.mesh) && entry.meshes.length === 0) hiddenMeshes.push(entry);
     }
-    for (const child of object.children) visit(child, entry);
-  };
-  visit(rootObject, null);
+    for (let i = object.children.length - 1; i >= 0; --i) stack.push([object.children[i], entry]);
+  }
   for (const entry of hiddenMeshes) {
     const mesh = await gltf.parser.getDependency('mesh', entry.extras.mesh);
     const drawn = mesh.clone();

@@ -211,6 +211,11 @@ export class Stage {
     if (viewCamera.isPerspectiveCamera) this.camera.fov = viewCamera.fov;
     this.controls.target.copy(position).addScaledVector(direction, ahead > 0 ? ahead : sphere.radius * 2);
     this.camera.lookAt(this.controls.target);
+    // A parallel projection is shown in perspective, from the same side, the product in full.
+    if (viewCamera.isOrthographicCamera) {
+      this.fit();
+      return;
+    }
     this.updateClipping();
     this.controls.update();
     this.requestRender();
