@@ -2,13 +2,15 @@
 # into a C++ source that holds it, compiled into KovexToolCore. npm installs
 # three.js (and the browser driver of the page check) from the lockfile when
 # node_modules is missing or older than the lockfile. Without node and npm
-# the tool is built without the page, and kovex view says so.
+# (or with -DZEM_VIEWER_PAGE=OFF) the tool is built without the page, and
+# kovex view says so.
 set(KOVEX_VIEWER_DIR ${CMAKE_CURRENT_LIST_DIR})
 set(KOVEX_VIEWER_CPP ${CMAKE_BINARY_DIR}/viewer/KovexViewerPage.cpp)
 set(KOVEX_VIEWER_HTML ${CMAKE_BINARY_DIR}/viewer/kovex-viewer.html)
+option(ZEM_VIEWER_PAGE "Build the viewer page of kovex view (needs node and npm)" ON)
 find_program(ZEM_NODE node)
 find_program(ZEM_NPM npm)
-if(ZEM_NODE AND ZEM_NPM)
+if(ZEM_VIEWER_PAGE AND ZEM_NODE AND ZEM_NPM)
   file(GLOB kovex_viewer_sources CONFIGURE_DEPENDS ${KOVEX_VIEWER_DIR}/src/*)
   add_custom_command(OUTPUT ${KOVEX_VIEWER_CPP} ${KOVEX_VIEWER_HTML}
     COMMAND ${CMAKE_COMMAND} -DNPM=${ZEM_NPM} -DVIEWER=${KOVEX_VIEWER_DIR} -P ${KOVEX_VIEWER_DIR}/npm-install.cmake
@@ -19,9 +21,13 @@ if(ZEM_NODE AND ZEM_NPM)
     COMMENT "Building the viewer page of kovex view"
     VERBATIM)
 else()
-  message(STATUS "node or npm not found: kovex is built without the viewer page of kovex view")
+  if(ZEM_VIEWER_PAGE)
+    message(STATUS "node or npm not found: kovex is built without the viewer page of kovex view")
+  endif()
+  # A file of its own, so that turning the page on again builds the real one.
+  set(KOVEX_VIEWER_CPP ${CMAKE_BINARY_DIR}/viewer/KovexViewerPageNone.cpp)
   file(WRITE ${KOVEX_VIEWER_CPP}.in
-    "// The tool was built without node and npm: no viewer page.\n"
+    "// The tool is built without the viewer page (ZEM_VIEWER_PAGE off, or no node and npm).\n"
     "#include \"KovexViewerPage.h\"\n\n"
     "std::string_view KovexViewerPageTemplate() { return {}; }\n")
   configure_file(${KOVEX_VIEWER_CPP}.in ${KOVEX_VIEWER_CPP} COPYONLY)

@@ -42,7 +42,9 @@ void PrintServing(int port, void* context) {
 
 int RunView(ViewVerbOptions& options) {
   if (KovexViewerPageTemplate().empty()) {
-    std::fprintf(stderr, "kovex: this kovex was built without the viewer page (node and npm were missing when it was built)\n");
+    std::fprintf(stderr,
+                 "kovex: this kovex was built without the viewer page (node and npm were missing, or "
+                 "ZEM_VIEWER_PAGE was off, when it was built)\n");
     return 1;
   }
   if (options.out.empty() == !options.serve) {

@@ -70,6 +70,7 @@ export function showProperties(container, occurrence) {
     const m = placementNumbers(occurrence.object.matrix).map(formatNumber);
     const text = `${m.slice(0, 3).join('  ')}\n${m.slice(3, 6).join('  ')}\n${m.slice(6, 9).join('  ')}\n${m.slice(9).join('  ')}`;
     parts.push(element('div', 'matrix', text));
+    parts.push(element('p', 'hint', 'Rotation column by column, then translation, in document units.'));
   }
   parts.push(element('h3', '', 'Geometry'));
   const representations = Array.isArray(occurrence.extras.representations) ? occurrence.extras.representations : [];
