@@ -34,7 +34,7 @@ echo "-- the gripper's page, served" >&2
 server=$!
 trap 'kill "$server" 2>/dev/null || true' EXIT
 url=""
-for _ in $(seq 100); do
+for _ in $(seq 300); do
   url=$(grep -o 'http://127\.0\.0\.1:[0-9]*/' "$out/serve.out" || true)
   [ -n "$url" ] && break
   sleep 0.1
