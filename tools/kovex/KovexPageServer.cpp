@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstring>
 #include <string_view>
@@ -83,17 +84,32 @@ void Answer(int fd, const char* status, std::string_view type, std::string_view 
 // closed, went quiet, or sent more than a head may hold.
 bool ReadHead(int fd, std::string& head, bool& tooLarge) {
   char buffer[4096];
-  while (head.find("\r\n\r\n") == std::string::npos) {
-    if (head.size() > kMaxRequestHead) {
-      tooLarge = true;
-      return false;
+  for (;;) {
+    size_t end = head.find("\r\n\r\n");
+    if (end != std::string::npos || head.size() > kMaxRequestHead) {
+      tooLarge = end == std::string::npos || end > kMaxRequestHead;
+      return !tooLarge;
     }
     ssize_t got = recv(fd, buffer, sizeof buffer, 0);
     if (got < 0 && errno == EINTR && !gStopRequested) continue;
     if (got <= 0) return false;
     head.append(buffer, static_cast<size_t>(got));
   }
-  return true;
+}
+
+// After an answer to a request not read whole: ends the sending side and
+// reads (at most 1 MiB, for at most the read time limit) what the client still
+// sends, so that closing does not reset the connection before the client
+// has read the answer.
+void Drain(int fd) {
+  shutdown(fd, SHUT_WR);
+  char buffer[4096];
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(kReadSeconds);
+  for (size_t total = 0; total < 1024 * 1024 && std::chrono::steady_clock::now() < deadline;) {
+    ssize_t got = recv(fd, buffer, sizeof buffer, 0);
+    if (got <= 0) return;
+    total += static_cast<size_t>(got);
+  }
 }
 
 void Serve(int fd, const std::string& page) {
@@ -104,7 +120,10 @@ void Serve(int fd, const std::string& page) {
   std::string head;
   bool tooLarge = false;
   if (!ReadHead(fd, head, tooLarge)) {
-    if (tooLarge) Answer(fd, "431 Request Header Fields Too Large", "text/plain", "request too large\n", true);
+    if (tooLarge) {
+      Answer(fd, "431 Request Header Fields Too Large", "text/plain", "request too large\n", true);
+      Drain(fd);
+    }
     return;
   }
   std::string_view line(head.data(), head.find("\r\n"));
