@@ -2,9 +2,11 @@
 // root assembly of CELLS cells in a square grid, each cell an instance of one
 // cell reference holding PARTS placements of four small parts (the meshes of
 // examples/product), so that the expanded tree has CELLS * (PARTS + 1)
-// occurrences. Pack the folder with kovex-pack into an archive.
+// occurrences. Pack the folder into an archive with kovex pack.
 //
 //   node large-product.mjs OUT_FOLDER [CELLS=100] [PARTS=999]
+//   kovex pack OUT_FOLDER -o large.kovex && kovex view large.kovex -o large.html
+//   node measure-load.mjs large.html
 import { copyFileSync, mkdirSync, writeFileSync } from 'node:fs';
 import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
