@@ -117,6 +117,7 @@ export async function loadProduct(buffer) {
     nodeObjects,
     views: Array.isArray(documentExtras.views) ? documentExtras.views : [],
     background: documentExtras.background ?? null,
+    lights: Array.isArray(documentExtras.lights) ? documentExtras.lights : [],
     appliedView: Number.isInteger(documentExtras.appliedView) ? documentExtras.appliedView : -1,
   };
 }

@@ -77,6 +77,12 @@ export class Stage {
       this.scene.attach(light);
       if (light.target) this.scene.attach(light.target);
     }
+    // An ambient light has no glTF form; the scene's extras list it.
+    for (const light of this.product.lights) {
+      if (light.kind !== 'ambient') continue;
+      this.scene.add(new AmbientLight(srgb(Array.isArray(light.color) ? light.color : [1, 1, 1]), Number(light.intensity ?? 1)));
+      lights.push(light);
+    }
     const documentLights = lights.length;
     this.scene.add(new HemisphereLight(0xffffff, 0x8d8d8d, documentLights ? 1.6 : 1.2));
     this.scene.add(new AmbientLight(0xffffff, 0.4));
