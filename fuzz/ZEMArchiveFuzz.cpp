@@ -17,7 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::fwrite(data, 1, size, file);
     std::fclose(file);
     ZEMKovexParser* parser = new ZEMKovexParser;
-    parser->InitParsing(path);
+    static_cast<void>(parser->InitParsing(path));
     ZEMFuzzWalkParser(*parser);
     parser->Release();
   }

@@ -11,6 +11,6 @@ HRESULT ZEMReadOtherDocument(ZEMIKovexImportManager* manager, const ZEMUnicodeSt
   ZEMLightXmlElementItf* entry = nullptr;
   manager->GetXmlEntry(file, entry);
   ZEMKovexParser other;
-  if (entry) other.InitParsing(entry);
+  if (entry) static_cast<void>(other.InitParsing(entry));
   return read(other);
 }
