@@ -27,13 +27,6 @@ struct ViewVerbOptions {
   KovexExportOptions exporting;
 };
 
-// The page applies the document's views itself, from the views the export
-// lists; the glTF keeps every occurrence as modelled.
-template <typename Options>
-void KeepViewsForThePage(Options& options) {
-  if constexpr (requires { options.applyDefaultView; }) options.applyDefaultView = false;
-}
-
 void PrintServing(int port, void* context) {
   const auto* options = static_cast<const ViewVerbOptions*>(context);
   std::printf("Serving %s at http://127.0.0.1:%d/ (Ctrl-C stops)\n", options->file.c_str(), port);
@@ -56,7 +49,9 @@ int RunView(ViewVerbOptions& options) {
   if (!KovexOpenDocument(parser, options.file, status)) return 1;
   if (!KovexRootReference(parser, options.file)) return 1;
   if (!options.serve && KovexOutputIsInput(options.file, options.out)) return 1;
-  KeepViewsForThePage(options.exporting);
+  // The page applies the document's views itself, from the views the export
+  // lists; the glTF keeps every occurrence as modelled.
+  options.exporting.applyDefaultView = false;
   std::ostringstream glb;
   KovexExportResult result;
   if (!KovexExportGlb(parser, options.exporting, glb, result)) {
