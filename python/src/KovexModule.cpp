@@ -407,7 +407,7 @@ class NativeDocument {
       names.versionStatus = _Parser->GetVersion(element, names.version);
       names.externalStatus = _Parser->GetExternalId(element, names.externalId);
       ZEMListValZEMUnicodeString attrNames, attrTypes, attrValues;
-      _Parser->GetUserDefinedAttributes(element, attrNames, attrTypes, attrValues);
+      static_cast<void>(_Parser->GetUserDefinedAttributes(element, attrNames, attrTypes, attrValues));
       for (int i = 1; i <= attrNames.Size(); ++i) attributeNames.push_back(attrNames[i].Utf8());
       for (int i = 1; i <= attrValues.Size(); ++i) attributeValues.push_back(attrValues[i].Utf8());
       // The library lists declared types only for the attributes that have
@@ -605,13 +605,13 @@ class NativeDocument {
 
   void ReadSummary() {
     unsigned short major = 0, minor = 0;
-    _Parser->GetKovexSchemaVersion(major, minor);
+    static_cast<void>(_Parser->GetKovexSchemaVersion(major, minor));
     _Major = major;
     _Minor = minor;
-    _Parser->GetIntegrityOutcome(_IntegrityChecked, _IntegrityCertified);
-    _Parser->GetEntityCounts(_References, _Instances, _ReferenceReps, _InstanceReps);
+    static_cast<void>(_Parser->GetIntegrityOutcome(_IntegrityChecked, _IntegrityCertified));
+    static_cast<void>(_Parser->GetEntityCounts(_References, _Instances, _ReferenceReps, _InstanceReps));
     ZEMLightXmlElementItf* root = nullptr;
-    _Parser->GetProductStructureRootReference(&root);
+    static_cast<void>(_Parser->GetProductStructureRootReference(&root));
     if (root) {
       _Root = KovexDescribeEntity(*_Parser, root);
       _RootId = _Root.id;
@@ -625,7 +625,7 @@ class NativeDocument {
     for (int i = 1; i <= instanceReps.Size(); ++i) {
       auto* instanceRep = static_cast<ZEMLightXmlElementItf*>(instanceReps[i]);
       RepresentationRef rep;
-      _Parser->GetEntityLocalID(instanceRep, rep.instanceRep);
+      static_cast<void>(_Parser->GetEntityLocalID(instanceRep, rep.instanceRep));
       ZEMLightXmlElementItf* referenceRep = nullptr;
       ZEMUnicodeString file;
       int externalId = -1;

@@ -11,7 +11,7 @@ const ZEMUnicodeString kIdAttribute("id");
 
 KovexOccurrenceNumbers::KovexOccurrenceNumbers(ZEMKovexParser& parser) {
   ZEMUnicodeString file;
-  parser.GetFilePath(file);
+  static_cast<void>(parser.GetFilePath(file));
   _Stem = "urn:KOVEX:" + file.Utf8() + "#";
 }
 
