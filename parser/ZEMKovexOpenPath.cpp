@@ -83,6 +83,14 @@ HRESULT ZEMKovexParser::InitParsing(const ZEMUnicodeString& path) {
     archivePath = localCopy.Path();
   }
 
+  // The document's own manager, with the settings of the one the parser
+  // had: what other parsers open later leaves what this one reads alone.
+  ZEMIKovexImportManager* own = _ImportManager->CreateDocumentManager();
+  if (!own) return E_FAIL;
+  if (_DocumentImportManager) _DocumentImportManager->Release();
+  _DocumentImportManager = own;
+  _ImportManager = own;
+
   ZEMUnicodeString rootName = path;
   if (_ImportManager->LoadArchive(archivePath) == S_OK) {
     if (ReadManifestRoot(_ImportManager, rootName)) {

@@ -2,11 +2,11 @@
 // accessors of ZEMKovexParser.
 #include "ZEMKovexParser.h"
 
-#include <clocale>
 #include <cstdlib>
 #include <cstring>
 
 #include "ZEMKovexImportManagerFactory.h"
+#include "ZEMKovexNumericLocale.h"
 
 namespace {
 const ZEMMetaObject* parserMetaObject = nullptr;
@@ -21,9 +21,10 @@ ZEMKovexParser::ZEMKovexParser()
       _GraphicMaterialSetNode(nullptr),
       _DefaultViewNode(nullptr),
       _SpecificExtensionSetNode(nullptr),
-      _SavedNumericLocale(nullptr),
       _AlternateViewTable(nullptr),
-      _ImportManager(nullptr) {
+      _ImportManager(nullptr),
+      _SharedImportManager(nullptr),
+      _DocumentImportManager(nullptr) {
   _Instance3DTable = new ZEMHashTable(HashOnId, CompareOnId, 4096);
   _Reference3DTable = new ZEMHashTable(HashOnId, CompareOnId, 4096);
   _InstanceRepTable = new ZEMHashTable(HashOnId, CompareOnId, 256);
@@ -40,17 +41,17 @@ ZEMKovexParser::ZEMKovexParser()
   _NewSchemaVersionRead = false;
   _ExternalIdFound = false;
 
-  const char* numericLocale = std::setlocale(LC_NUMERIC, nullptr);
-  if (numericLocale && *numericLocale) _SavedNumericLocale = strdup(numericLocale);
-  std::setlocale(LC_NUMERIC, "C");
+  ZEMKovexEnterNumericLocale();
 
+  // Parsers on other threads may look for the process-wide manager at the
+  // same time: only the one whose creation succeeded releases it.
   _ImportManagerCreatedHere = false;
-  ZEMKovexImportManagerFactory::GetKovexImportManager(_ImportManager);
-  if (!_ImportManager) {
-    ZEMKovexImportManagerFactory::CreateKovexImportManager();
-    ZEMKovexImportManagerFactory::GetKovexImportManager(_ImportManager);
-    _ImportManagerCreatedHere = true;
+  ZEMKovexImportManagerFactory::GetKovexImportManager(_SharedImportManager);
+  if (!_SharedImportManager) {
+    _ImportManagerCreatedHere = ZEMKovexImportManagerFactory::CreateKovexImportManager() == S_OK;
+    ZEMKovexImportManagerFactory::GetKovexImportManager(_SharedImportManager);
   }
+  _ImportManager = _SharedImportManager;
 
   _IntegrityCertified = false;
   _IntegrityChecked = false;
@@ -60,14 +61,13 @@ ZEMKovexParser::~ZEMKovexParser() {
   delete _RootNode;
   _RootNode = nullptr;
 
-  if (_SavedNumericLocale) {
-    std::setlocale(LC_NUMERIC, _SavedNumericLocale);
-    std::free(_SavedNumericLocale);
-    _SavedNumericLocale = nullptr;
-  }
+  ZEMKovexLeaveNumericLocale();
 
-  if (_ImportManager) _ImportManager->Release();
   _ImportManager = nullptr;
+  if (_DocumentImportManager) _DocumentImportManager->Release();
+  _DocumentImportManager = nullptr;
+  if (_SharedImportManager) _SharedImportManager->Release();
+  _SharedImportManager = nullptr;
   if (_ImportManagerCreatedHere) ZEMKovexImportManagerFactory::ReleaseKovexImportManager();
 
   _ProductStructureNode = nullptr;

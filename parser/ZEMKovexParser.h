@@ -555,6 +555,12 @@ class ZEMKovexParser : public ZEMBaseUnknown {
                                    ZEMRawCollPV& instanceReps);
   friend struct ZEMKovexOccurenceNumberingPeer;
 
+  // Reads entries through manager (borrowed; it outlives this parser)
+  // instead of the process-wide manager: for a short-lived parser of another
+  // document of the archive a parser has open. Call before opening.
+  void ReadEntriesThrough(ZEMIKovexImportManager* manager) { _ImportManager = manager; }
+  friend struct ZEMKovexOtherDocumentAccess;
+
   static HRESULT CopyOut(ZEMLightXmlElementItf* member, ZEMLightXmlElementItf** out);
   static void DestroyTable(ZEMHashTable*& table);
 
@@ -566,7 +572,6 @@ class ZEMKovexParser : public ZEMBaseUnknown {
   ZEMLightXmlElementItf* _GraphicMaterialSetNode;
   ZEMLightXmlElementItf* _DefaultViewNode;
   ZEMLightXmlElementItf* _SpecificExtensionSetNode;
-  char* _SavedNumericLocale;
   ZEMHashTable* _AlternateViewTable;
   ZEMHashTable* _Instance3DTable;
   ZEMHashTable* _Reference3DTable;
@@ -582,7 +587,12 @@ class ZEMKovexParser : public ZEMBaseUnknown {
   ZEMRawCollint _GraphicMaterialIdList;
   ZEMUnicodeString _TempDirectory;
   ZEMUnicodeString _FilePath;
+  // What the parser reads its entries through (borrowed): the process-wide
+  // manager, the parser's own document manager once it opened a path, or
+  // the manager of the parser whose archive holds this document.
   ZEMIKovexImportManager* _ImportManager;
+  ZEMIKovexImportManager* _SharedImportManager;    // the process-wide manager, one reference
+  ZEMIKovexImportManager* _DocumentImportManager;  // one reference, null until a path is opened
   bool _ImportManagerCreatedHere;
   bool _IntegrityCertified;
   bool _IntegrityChecked;

@@ -88,7 +88,7 @@ HRESULT ZEMKovexParser::GetRepBufferFromId(unsigned int id, char** buffer, unsig
     if (tag == ASSOCIATED_XML_S) {
       char* block = nullptr;
       unsigned int size = 0;
-      HRESULT status = ZEMKovexConvertXmlToLumo(*child, _RootNode, _SchemaMajorVersion,
+      HRESULT status = ZEMKovexConvertXmlToLumo(*child, _RootNode, _ImportManager, _SchemaMajorVersion,
                                                 ZEMLumoAdhesion::FromSettings, block, size);
       if (FAILED(status)) return stored.Fail(status);
       stored.Store(block, size);
@@ -110,7 +110,7 @@ HRESULT ZEMKovexParser::GetLumoBufferFromEntry(const ZEMUnicodeString& entryName
   char* block = nullptr;
   unsigned int size = 0;
   HRESULT status =
-      ZEMKovexConvertXmlToLumo(*entry, entry, _SchemaMajorVersion, ZEMLumoAdhesion::Untouched, block, size);
+      ZEMKovexConvertXmlToLumo(*entry, entry, _ImportManager, _SchemaMajorVersion, ZEMLumoAdhesion::Untouched, block, size);
   delete entry;
   if (FAILED(status)) return status;
   *buffer = block;

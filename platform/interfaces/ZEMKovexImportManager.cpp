@@ -100,6 +100,7 @@ void ZEMKovexImportManager::CloseArchive() {
 }
 
 HRESULT ZEMKovexImportManager::LoadArchive(const ZEMUnicodeString& path) {
+  std::lock_guard<std::recursive_mutex> hold(_Lock);
   CloseArchive();
   int error = 0;
   zip* archive = zip_open(path.ConvertToChar(), ZIP_RDONLY | ZIP_CHECKCONS, &error);
@@ -109,7 +110,31 @@ HRESULT ZEMKovexImportManager::LoadArchive(const ZEMUnicodeString& path) {
   return S_OK;
 }
 
-void ZEMKovexImportManager::SetEntrySizeLimit(uint64_t bytes) { _EntrySizeLimit = std::min(bytes, kLargestLimit); }
+void ZEMKovexImportManager::SetEntrySizeLimit(uint64_t bytes) {
+  std::lock_guard<std::recursive_mutex> hold(_Lock);
+  _EntrySizeLimit = std::min(bytes, kLargestLimit);
+}
+
+uint64_t ZEMKovexImportManager::GetEntrySizeLimit() const {
+  std::lock_guard<std::recursive_mutex> hold(_Lock);
+  return _EntrySizeLimit;
+}
+
+void ZEMKovexImportManager::CopySettingsFrom(const ZEMKovexImportManager& other) {
+  std::scoped_lock hold(_Lock, other._Lock);
+  _EntrySizeLimit = other._EntrySizeLimit;
+}
+
+ZEMIKovexImportManager* ZEMKovexImportManager::CreateDocumentManager() {
+  auto* manager = new ZEMKovexImportManager;
+  manager->CopySettingsFrom(*this);
+  return manager;
+}
+
+ZEMUnicodeString ZEMKovexImportManager::GetArchivePath() const {
+  std::lock_guard<std::recursive_mutex> hold(_Lock);
+  return _ArchivePath;
+}
 
 HRESULT ZEMKovexImportManager::ReadArchiveEntry(int64_t index, unsigned char*& bytes, size_t& length) const {
   zip_stat_t stat;
@@ -169,7 +194,11 @@ HRESULT ZEMKovexImportManager::GetXmlEntry(const ZEMUnicodeString& name, ZEMLigh
   root = nullptr;
   unsigned char* bytes = nullptr;
   size_t length = 0;
-  HRESULT status = ReadEntry(name, bytes, length);
+  HRESULT status = E_FAIL;
+  {
+    std::lock_guard<std::recursive_mutex> hold(_Lock);
+    status = ReadEntry(name, bytes, length);
+  }
   if (SUCCEEDED(status)) status = ParseInto(bytes, length, root);
   if (FAILED(status) && !root) root = ZEMLightXmlElementFactory().CreateElement();
   return status;
@@ -179,6 +208,7 @@ HRESULT ZEMKovexImportManager::GetEntryBuffer(const ZEMUnicodeString& name, unsi
                                               unsigned int& length) {
   size_t size = 0;
   length = 0;
+  std::lock_guard<std::recursive_mutex> hold(_Lock);
   HRESULT status = ReadEntry(name, bytes, size);
   if (SUCCEEDED(status)) length = static_cast<unsigned int>(size);
   return status;
@@ -188,7 +218,11 @@ HRESULT ZEMKovexImportManager::GetTextureImage(const ZEMUnicodeString& name, ZEM
   image = nullptr;
   unsigned char* bytes = nullptr;
   size_t length = 0;
-  HRESULT status = ReadEntry(name, bytes, length);
+  HRESULT status = E_FAIL;
+  {
+    std::lock_guard<std::recursive_mutex> hold(_Lock);
+    status = ReadEntry(name, bytes, length);
+  }
   if (FAILED(status)) return status;
   image = new ZEMPixelImage(name, bytes, length);
   std::free(bytes);
@@ -196,12 +230,14 @@ HRESULT ZEMKovexImportManager::GetTextureImage(const ZEMUnicodeString& name, ZEM
 }
 
 unsigned int ZEMKovexImportManager::GetEntryCount() {
+  std::lock_guard<std::recursive_mutex> hold(_Lock);
   if (!_Archive) return 0;
   zip_int64_t count = zip_get_num_entries(_Archive, 0);
   return count > 0 ? static_cast<unsigned int>(std::min<zip_int64_t>(count, 0xFFFFFFFF)) : 0;
 }
 
 HRESULT ZEMKovexImportManager::GetEntryName(unsigned int index, ZEMUnicodeString& name) {
+  std::lock_guard<std::recursive_mutex> hold(_Lock);
   if (index >= GetEntryCount()) return E_INVALIDARG;
   const char* entry = zip_get_name(_Archive, index, 0);
   if (!entry) return E_FAIL;
@@ -210,6 +246,7 @@ HRESULT ZEMKovexImportManager::GetEntryName(unsigned int index, ZEMUnicodeString
 }
 
 HRESULT ZEMKovexImportManager::GetEntryTime(unsigned int index, int64_t& time) {
+  std::lock_guard<std::recursive_mutex> hold(_Lock);
   if (index >= GetEntryCount()) return E_INVALIDARG;
   zip_stat_t stat;
   zip_stat_init(&stat);

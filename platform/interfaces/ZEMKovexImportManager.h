@@ -1,6 +1,8 @@
 // ZEMKovexImportManager: the import manager on a ZIP archive read with libzip.
 #pragma once
 
+#include <mutex>
+
 #include "ZEMIKovexImportManager.h"
 
 struct zip;
@@ -26,10 +28,11 @@ class ZEMKovexImportManager : public ZEMIKovexImportManager {
   HRESULT GetEntryName(unsigned int index, ZEMUnicodeString& name) override;
   HRESULT GetEntryTime(unsigned int index, int64_t& time) override;
   void SetEntrySizeLimit(uint64_t bytes) override;
-  uint64_t GetEntrySizeLimit() const override { return _EntrySizeLimit; }
+  uint64_t GetEntrySizeLimit() const override;
+  ZEMIKovexImportManager* CreateDocumentManager() override;
 
   // The path of the open archive; empty when none is open.
-  const ZEMUnicodeString& GetArchivePath() const { return _ArchivePath; }
+  ZEMUnicodeString GetArchivePath() const;
 
  protected:
   ~ZEMKovexImportManager() override;
@@ -40,7 +43,13 @@ class ZEMKovexImportManager : public ZEMIKovexImportManager {
   HRESULT ReadFile(const ZEMUnicodeString& path, unsigned char*& bytes, size_t& length) const;
   HRESULT ReadEntry(const ZEMUnicodeString& name, unsigned char*& bytes, size_t& length) const;
 
+  // Copies what CreateDocumentManager hands on: every setting, no archive.
+  void CopySettingsFrom(const ZEMKovexImportManager& other);
+
   zip* _Archive = nullptr;
   ZEMUnicodeString _ArchivePath;
   uint64_t _EntrySizeLimit = kDefaultEntrySizeLimit;
+  // One thread at a time in the archive (libzip's handle is not shared
+  // safely) and in the settings; recursive, as operations call each other.
+  mutable std::recursive_mutex _Lock;
 };
