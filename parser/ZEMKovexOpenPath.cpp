@@ -94,7 +94,7 @@ HRESULT ZEMKovexParser::InitParsing(const ZEMUnicodeString& path) {
   ZEMUnicodeString rootName = path;
   if (_ImportManager->LoadArchive(archivePath) == S_OK) {
     if (ReadManifestRoot(_ImportManager, rootName)) {
-      ZEMKovexImportUtilities::_KovexProductFile = rootName;
+      ZEMKovexImportUtilities::SetKovexProductFile(rootName);
     } else {
       ZEMUnicodeString directory;
       ZEMSplitPath(path, directory, rootName);
