@@ -11,6 +11,7 @@
 #include <fstream>
 #include <iterator>
 #include <pugixml.hpp>
+#include <zip.h>
 #include <set>
 #include <sstream>
 #include <string>
@@ -133,11 +134,33 @@ void FromXml(SeedWriter& seeds, const fs::path& path) {
   document.traverse(visitor);
 }
 
-// Seeds taken from a packed archive: the archive itself, and the Lumo
-// blocks its representations convert to.
+// The archive's entries in the input form of ZEMArchiveEntriesFuzz.
+std::string EntryList(const fs::path& path) {
+  std::string list;
+  int error = 0;
+  zip_t* archive = zip_open(path.string().c_str(), ZIP_RDONLY, &error);
+  if (!archive) return list;
+  zip_int64_t count = zip_get_num_entries(archive, 0);
+  for (zip_int64_t i = 0; i < count; ++i) {
+    zip_stat_t stat;
+    zip_file_t* file = nullptr;
+    if (zip_stat_index(archive, i, 0, &stat) != 0 || !(file = zip_fopen_index(archive, i, 0))) continue;
+    std::string bytes(stat.size, '\0');
+    zip_int64_t read = zip_fread(file, bytes.data(), bytes.size());
+    zip_fclose(file);
+    if (read != static_cast<zip_int64_t>(bytes.size())) continue;
+    list += (list.empty() ? "" : "\n") + std::string("#ENTRY ") + stat.name + "\n" + bytes;
+  }
+  zip_discard(archive);
+  return list;
+}
+
+// Seeds taken from a packed archive: the archive itself, its entries, and
+// the Lumo blocks its representations convert to.
 void FromArchive(SeedWriter& seeds, const fs::path& path) {
   std::string stem = path.stem().string();
   seeds.Write("ZEMArchiveFuzz", stem, ReadBytes(path));
+  seeds.Write("ZEMArchiveEntriesFuzz", stem, EntryList(path));
   ZEMKovexParser* parser = new ZEMKovexParser;
   if (FAILED(parser->InitParsing(ZEMUnicodeString(path.string())))) {
     std::fprintf(stderr, "zem-fuzz-seeds: %s does not open\n", path.string().c_str());
