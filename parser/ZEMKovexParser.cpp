@@ -8,10 +8,6 @@
 #include "ZEMKovexImportManagerFactory.h"
 #include "ZEMKovexNumericLocale.h"
 
-namespace {
-const ZEMMetaObject* parserMetaObject = nullptr;
-}  // namespace
-
 ZEMKovexParser::ZEMKovexParser()
     : _RootNode(nullptr),
       _ProductStructureNode(nullptr),
@@ -114,9 +110,9 @@ void ZEMKovexParser::DestroyTable(ZEMHashTable*& table) {
 }
 
 const ZEMMetaObject* ZEMKovexParser::MetaObject() {
-  if (!parserMetaObject)
-    parserMetaObject = fct_RetrieveMetaObject("ZEMKovexParser", 1, ZEMBaseUnknown::MetaObject(), "ZEMNull",
-                                              "ZEMKovexImportTools", sizeof(ZEMKovexParser));
+  // Made once, also when parsers on several threads ask first at once.
+  static const ZEMMetaObject* parserMetaObject = fct_RetrieveMetaObject(
+      "ZEMKovexParser", 1, ZEMBaseUnknown::MetaObject(), "ZEMNull", "ZEMKovexImportTools", sizeof(ZEMKovexParser));
   return parserMetaObject;
 }
 const ZEMMetaObject* ZEMKovexParser::GetMetaObject() const { return MetaObject(); }

@@ -134,8 +134,9 @@ TEST(ZEMThreads, EightThreadsOpenAndWalkTheirOwnDocuments) {
       while (ready.load() < kThreads) std::this_thread::yield();  // all start together
       for (int round = 0; round < kRounds && wrong[t].empty(); ++round) {
         ZEMKovexParser* parser = new ZEMKovexParser;
+        if (!parser->IsAKindOf("ZEMKovexParser")) wrong[t] += "meta-object; ";
         HRESULT opened = parser->InitParsing(ZEMUnicodeString(paths[t]));
-        wrong[t] = opened == S_OK ? Walk(*parser, tag) : "opening " + std::to_string(opened);
+        wrong[t] += opened == S_OK ? Walk(*parser, tag) : "opening " + std::to_string(opened);
         // The component model is shared too.
         ZEMBaseUnknown* component = nullptr;
         if (ZEMCreateLateTypeInstance(ZEM_KOVEX_DEFAULT_SESSION_PROPERTIES_LATE_TYPE, &component) == S_OK) {
