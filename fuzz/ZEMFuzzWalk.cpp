@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "ZEMKovexDefaultSessionProperties.h"
+#include "ZEMStatusNames.h"
 #include "ZEMVizViewer.h"
 
 namespace {
@@ -71,10 +72,10 @@ void AskBuffers(ZEMKovexParser& parser, ZEMLightXmlElementItf* referenceRep) {
   if (!urn.IsEmpty() && parser.GetRepBufferFromUrn(urn, &buffer, length, type) == S_OK) std::free(buffer);
 }
 
-// A representation handed out as a copy of another document's element (25)
+// A representation handed out as a copy of another document's element
 // belongs to the caller.
 void AskLocation(HRESULT status, ZEMLightXmlElementItf* representation) {
-  if (status == 25) delete representation;
+  if (status == ZEM_S_COPIED_FROM_OTHER_DOCUMENT) delete representation;
 }
 
 void AskRepFormats(ZEMKovexParser& parser, ZEMLightXmlElementItf* referenceRep) {
@@ -212,7 +213,7 @@ void AskViewpoint(ZEMKovexParser& parser, ZEMLightXmlElementItf* view) {
   if (!viewpoint) return;
   float *position = nullptr, *sight = nullptr, *right = nullptr, *up = nullptr;
   float target = 0, nearPlane = 0, farPlane = 0, angle = 0;
-  if (kind == 18 || kind == 19) {
+  if (kind == ZEM_S_PERSPECTIVE_VIEWPOINT || kind == ZEM_S_PARALLEL_VIEWPOINT) {
     parser.GetConicViewpointData(viewpoint, &position, &sight, &right, &up, target, nearPlane, farPlane, angle);
     Forget(position), Forget(sight), Forget(right), Forget(up);
     parser.GetCylindricViewpointData(viewpoint, &position, &sight, &right, &up, target, nearPlane, farPlane,
@@ -305,6 +306,7 @@ void ZEMFuzzWalkParser(ZEMKovexParser& parser) {
   parser.GetKovexSchemaVersion(major, minor);
   ZEMUnicodeString path;
   parser.GetFilePath(path);
+  parser.GetFailureDetail(path);
   int references = 0, instances = 0, referenceReps = 0, instanceReps = 0;
   parser.GetEntityCounts(references, instances, referenceReps, instanceReps);
   bool checked = false, certified = false;
@@ -318,6 +320,7 @@ void ZEMFuzzWalkParser(ZEMKovexParser& parser) {
   WalkTree(parser);
   WalkIdentifiers(parser);
   WalkViews(parser);
+  parser.GetFailureDetail(path);
   node = nullptr;
   if (parser.GetDefaultSessionPropertiesNode(&node) == S_OK && node) ZEMFuzzApplySessionProperties(node);
 }

@@ -27,7 +27,7 @@ HRESULT ZEMKovexParser::GetColor(ZEMLightXmlElementItf* color, double& red, doub
   }
 
   const ZEMUnicodeString& alphaText = color->GetAttributeValue(ALPHA_S);
-  if (alphaText.IsEmpty()) return AllUnset(red, green, blue) ? 8 : 21;
+  if (alphaText.IsEmpty()) return AllUnset(red, green, blue) ? ZEM_S_NOT_FOUND : ZEM_S_COLOR_WITHOUT_ALPHA;
   ReadComponent(alphaText, alpha);
-  return AllUnset(red, green, blue) ? 22 : 20;
+  return AllUnset(red, green, blue) ? ZEM_S_ALPHA_ONLY : ZEM_S_COLOR_WITH_ALPHA;
 }

@@ -9,12 +9,12 @@ HRESULT ZEMKovexParser::GetGraphicMaterialNode(unsigned int materialId, ZEMLight
   GraphicsIndexes& index = GraphicIndexes();
   if (index.materialCount != _GraphicMaterialIdList.Size()) index.IndexMaterials(_GraphicMaterialIdList);
   auto found = index.firstMaterialPosition.find(static_cast<int>(materialId));
-  if (found == index.firstMaterialPosition.end() || found->second > _GraphicMaterialList.Size()) return 12;
+  if (found == index.firstMaterialPosition.end() || found->second > _GraphicMaterialList.Size()) return ZEM_S_NO_SUCH_MATERIAL;
 
   *material = static_cast<ZEMLightXmlElementItf*>(_GraphicMaterialList[found->second]);
   if (!*material) return E_FAIL;
   const ZEMUnicodeString& kind = (*material)->GetAttributeValue(XSI_TYPE_S);
-  if (kind == BASIC_MATERIAL_TYPE_S) return 13;
-  if (kind == TEXTURE_MATERIAL_TYPE_S) return 15;
+  if (kind == BASIC_MATERIAL_TYPE_S) return ZEM_S_BASIC_MATERIAL;
+  if (kind == TEXTURE_MATERIAL_TYPE_S) return ZEM_S_TEXTURE_MATERIAL;
   return E_FAIL;
 }

@@ -14,7 +14,7 @@ HRESULT FindGraphicProperties(const ZEMLightXmlElementItf& aspect, ZEMLightXmlEl
   switch (ZEMFindFirstChild(aspect, GRAPHIC_PROPERTIES_S, found)) {
     case ZEMChildSearch::NoChild:
     case ZEMChildSearch::NotFound:
-      return 5;
+      return ZEM_S_NO_GRAPHIC_PROPERTIES;
     case ZEMChildSearch::NullChild:
       return E_FAIL;
     case ZEMChildSearch::Found:
@@ -39,13 +39,13 @@ HRESULT ZEMKovexParser::GetGraphicPropertiesNode(ZEMLightXmlElementItf* element,
   GraphicsIndexes& index = GraphicIndexes();
   if (index.aspectCount != _GraphicPropertiesAspectList.Size()) index.IndexAspects(_GraphicPropertiesAspectList);
   auto owned = index.firstAspectOfOwner.find(ownerKey.Utf8());
-  if (owned == index.firstAspectOfOwner.end()) return 5;
+  if (owned == index.firstAspectOfOwner.end()) return ZEM_S_NO_GRAPHIC_PROPERTIES;
   return FindGraphicProperties(*owned->second, graphicProperties);
 }
 
 HRESULT ZEMKovexParser::GetGraphicPropertiesNodeFromSubElementGPAspect(ZEMLightXmlElementItf* aspect,
                                                                        ZEMLightXmlElementItf** graphicProperties) {
-  if (!aspect || !aspect->GetFirstChildPosition()) return 5;
+  if (!aspect || !aspect->GetFirstChildPosition()) return ZEM_S_NO_GRAPHIC_PROPERTIES;
   if (!graphicProperties) return E_FAIL;
   return FindGraphicProperties(*aspect, graphicProperties);
 }

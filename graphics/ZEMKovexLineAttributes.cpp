@@ -48,5 +48,5 @@ HRESULT ZEMKovexParser::GetLineAttributes(ZEMLightXmlElementItf* graphicProperti
     }
     return S_OK;
   }
-  return 16;
+  return ZEM_S_LINE_WITHOUT_COLOR;
 }

@@ -33,7 +33,7 @@ HRESULT ZEMKovexParser::GetSurfaceAttributesElement(ZEMLightXmlElementItf* graph
   ZEMLightXmlElementItf* surface = nullptr;
   switch (FindChild(*graphicProperties, SURFACE_ATTRIBUTES_TYPE_S, false, surface)) {
     case Scan::NotFound:
-      return 8;
+      return ZEM_S_NOT_FOUND;
     case Scan::NullChild:
       return E_FAIL;
     case Scan::Found:
@@ -48,15 +48,15 @@ HRESULT ZEMKovexParser::GetSurfaceAttributesElement(ZEMLightXmlElementItf* graph
   if (colour == Scan::NullChild) return E_FAIL;
   if (colour == Scan::Found) {
     *dressing = found;
-    return 9;
+    return ZEM_S_COLOR;
   }
   if (FindChild(*surface, MATERIAL_ID_S, true, found) == Scan::Found) {
     *dressing = found;
-    return 10;
+    return ZEM_S_MATERIAL_ID;
   }
   if (FindChild(*surface, MATERIAL_APPLICATION_S, true, found) == Scan::Found) {
     *dressing = found;
-    return 11;
+    return ZEM_S_MATERIAL_APPLICATION;
   }
-  return 8;
+  return ZEM_S_NOT_FOUND;
 }

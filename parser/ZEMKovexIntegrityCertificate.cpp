@@ -14,7 +14,6 @@
 
 namespace {
 
-constexpr HRESULT kIntegrityFailed = 26;
 
 // The ctime text of a time, without its line end; nothing for a time the C
 // runtime cannot write.
@@ -65,7 +64,7 @@ HRESULT ZEMKovexParser::CheckIntegrityCertificat() {
     TraceTime(entryTime);
     if (certified < entryTime) {
       _IntegrityCertified = false;
-      result = kIntegrityFailed;
+      result = ZEM_S_INTEGRITY_FAILED;
       break;
     }
   }

@@ -1,14 +1,15 @@
 // Opening a Kovex document from a path: the archive, its manifest, the root
 // document, then the parsing sequence and the occurrence numbering.
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
 #include "ZEMFileUtilities.h"
 #include "ZEMKovexImportUtilities.h"
 #include "ZEMKovexParser.h"
 #include "ZEMKovexVocabulary.h"
 
 namespace {
-constexpr HRESULT kIntegrityCertificateFailed = 26;
-constexpr HRESULT kRootDocumentUnreadable = 32;
-
 const ZEMUnicodeString kRemoteMarker("http://");
 
 // A local copy of a document given by a location that contains "http://".
@@ -63,15 +64,27 @@ bool ReadManifestRoot(ZEMIKovexImportManager* manager, ZEMUnicodeString& rootNam
   delete manifest;
   return found;
 }
+// Whether the file begins as a ZIP archive does: then libzip's complaint
+// says more than an XML parser reading its bytes would.
+bool LooksLikeZip(const ZEMUnicodeString& path) {
+  std::FILE* file = std::fopen(path.ConvertToChar(), "rb");
+  if (!file) return false;
+  char start[4] = {};
+  size_t n = std::fread(start, 1, sizeof start, file);
+  std::fclose(file);
+  return n == sizeof start && std::memcmp(start, "PK", 2) == 0;
+}
 }  // namespace
 
 HRESULT ZEMKovexParser::InitParsing(const ZEMUnicodeString& path) {
-  if (!_ImportManager) return E_FAIL;
+  if (!_ImportManager) return RecordFailureDetail("no import manager");
   // A parser opens one document; a second opening would orphan the first tree.
-  if (_RootNode) return E_FAIL;
+  if (_RootNode) return RecordFailureDetail("this parser has a document open already");
+  _FailureDetail = ZEMUnicodeString();
 
   ZEMUnicodeString* resolved = nullptr;
-  if (FAILED(ZEMGetRealPath(path, resolved, 0)) || !resolved) return E_FAIL;
+  if (FAILED(ZEMGetRealPath(path, resolved, 0)) || !resolved)
+    return RecordFailureDetail(ZEMUnicodeString(path.Utf8() + ": " + std::strerror(errno)));
   ZEMUnicodeString archivePath = *resolved;
   delete resolved;
 
@@ -79,40 +92,59 @@ HRESULT ZEMKovexParser::InitParsing(const ZEMUnicodeString& path) {
 
   ZEMLocalCopy localCopy;
   if (path.SearchSubString(kRemoteMarker, 0) >= 0) {
-    if (FAILED(localCopy.Make(archivePath, _TempDirectory))) return E_FAIL;
+    if (FAILED(localCopy.Make(archivePath, _TempDirectory)))
+      return RecordFailureDetail(ZEMUnicodeString("cannot copy " + path.Utf8() + " into " + _TempDirectory.Utf8()));
     archivePath = localCopy.Path();
   }
 
   // The document's own manager, with the settings of the one the parser
   // had: what other parsers open later leaves what this one reads alone.
   ZEMIKovexImportManager* own = _ImportManager->CreateDocumentManager();
-  if (!own) return E_FAIL;
+  if (!own) return RecordFailureDetail("cannot make an import manager for the document");
   if (_DocumentImportManager) _DocumentImportManager->Release();
   _DocumentImportManager = own;
   _ImportManager = own;
 
   ZEMUnicodeString rootName = path;
-  if (_ImportManager->LoadArchive(archivePath) == S_OK) {
-    if (ReadManifestRoot(_ImportManager, rootName)) {
+  bool archive = _ImportManager->LoadArchive(archivePath) == S_OK;
+  ZEMUnicodeString archiveFailure = archive ? ZEMUnicodeString() : _ImportManager->GetLastFailureDetail();
+  bool manifest = false;
+  if (archive) {
+    manifest = ReadManifestRoot(_ImportManager, rootName);
+    if (manifest) {
       ZEMKovexImportUtilities::SetKovexProductFile(rootName);
     } else {
       ZEMUnicodeString directory;
       ZEMSplitPath(path, directory, rootName);
     }
+    _FilePath = rootName;
+  } else {
+    // A plain document: it and the files it names are read from its own folder.
+    _FilePath = rootName;
+    ZEMUnicodeString folder;
+    ZEMSplitPath(archivePath, folder, rootName);
+    _ImportManager->SetDocumentFolder(folder);
   }
-  _FilePath = rootName;
   localCopy.Remove();
 
   HRESULT requested = _ImportManager->GetXmlEntry(rootName, _RootNode);
-  if (_RootNode && FAILED(requested) && _RootNode->GetValue().Compare(ZEMUnicodeString()))
-    return kRootDocumentUnreadable;
+  if (_RootNode && FAILED(requested) && _RootNode->GetValue().Compare(ZEMUnicodeString())) {
+    if (!archive && LooksLikeZip(archivePath))
+      RecordFailureDetail(ZEMUnicodeString("not a readable ZIP archive: " + archiveFailure.Utf8()));
+    else if (archive && !manifest)
+      RecordFailureDetail(ZEMUnicodeString("the archive has no Manifest.xml naming a root document, and no entry '" +
+                                           rootName.Utf8() + "'"));
+    else
+      RecordManagerFailure("");
+    return ZEM_S_ROOT_DOCUMENT_UNREADABLE;
+  }
 
   HRESULT result = RunParsingSequence();
   if (FAILED(result)) return result;
 
   if (_SchemaMajorVersion >= 4) {
     NumberOccurences();
-    if (_IntegrityChecked && !_IntegrityCertified) result = kIntegrityCertificateFailed;
+    if (_IntegrityChecked && !_IntegrityCertified) result = ZEM_S_INTEGRITY_FAILED;
   }
   return result;
 }

@@ -126,6 +126,12 @@ class ZEMKovexParser : public ZEMBaseUnknown {
   // Whether the integrity certificate check ran (or found itself switched
   // off) and, when it did, whether it passed. Always S_OK.
   HRESULT GetIntegrityOutcome(bool& checked, bool& certified);
+  // Why the last failed opening or representation conversion failed, in
+  // words (the import manager's cause: system error with path, libzip's
+  // error, the XML error with entry, line, column and byte offset, the
+  // limit hit; or the step of the conversion that failed). S_OK with the
+  // text; S_FALSE and an empty text when no failure has a cause recorded.
+  HRESULT GetFailureDetail(ZEMUnicodeString& detail) const;
   // The two sections the accessors above leave out, alike: E_FAIL for a
   // null out-pointer, else S_OK with the section (null when absent). Borrowed.
   HRESULT GetProductStructureNode(ZEMLightXmlElementItf** node);
@@ -602,4 +608,11 @@ class ZEMKovexParser : public ZEMBaseUnknown {
   int _PrivateMinorVersion;
   bool _NewSchemaVersionRead;
   bool _ExternalIdFound;
+
+  // The cause of the last failure; see GetFailureDetail.
+  ZEMUnicodeString _FailureDetail;
+  // Records the cause of a failure (a later one replaces it). Answers status.
+  HRESULT RecordFailureDetail(const ZEMUnicodeString& detail, HRESULT status = E_FAIL);
+  // Records the import manager's cause of its last failure, after what.
+  void RecordManagerFailure(const char* what);
 };

@@ -1,5 +1,7 @@
 // The parsing sequence: opening a document from its root element, and the
 // common steps that the opening from a path runs as well.
+#include <string>
+
 #include "ZEMFileUtilities.h"
 #include "ZEMKovexParser.h"
 
@@ -20,9 +22,16 @@ HRESULT ZEMKovexParser::InitParsing(ZEMLightXmlElementItf* root) {
 
 HRESULT ZEMKovexParser::RunParsingSequence() {
   HRESULT version = ReadSchemaVersion();
-  if (FAILED(version)) return version;
-  if (FAILED(ScanSections())) return E_FAIL;
-  if (FAILED(IndexEntities())) return E_FAIL;
+  if (version == ZEM_E_VERSION_NOT_SUPPORTED)
+    return RecordFailureDetail(ZEMUnicodeString("schema version " + std::to_string(_SchemaMajorVersion) + "." +
+                                                std::to_string(_SchemaMinorVersion) + " (private " +
+                                                std::to_string(_PrivateMajorVersion) + ") is not one this reader reads"),
+                               version);
+  if (FAILED(version)) return RecordFailureDetail("the root document has no Header element", version);
+  if (FAILED(ScanSections())) return RecordFailureDetail("reading the sections of the root document failed");
+  if (FAILED(IndexEntities()))
+    return RecordFailureDetail(_ProductStructureNode ? "indexing the product structure failed"
+                                                     : "the root document has no ProductStructure section");
 
   ZEMHashTable** tables[] = {&_Instance3DTable,        &_Reference3DTable,     &_InstanceRepTable,
                              &_ReferenceRepTable,      &_SpecificExtensionTable, &_RepresentationTable,

@@ -9,8 +9,6 @@
 
 namespace {
 
-constexpr HRESULT kNewerMinorVersion = 23;
-constexpr HRESULT kVersionNotSupported = static_cast<HRESULT>(0x80000004);
 
 // The major and minor parts of a "major.minor" text: the text before the
 // first "." and the rest after it; without ".", no major part and the whole
@@ -119,7 +117,7 @@ HRESULT ZEMKovexParser::ReadSchemaVersion() {
 
   int supportedMajor = SupportedVersion(XML_MAJOR_VERSION);
   int supportedMinor = SupportedVersion(XML_MINOR_VERSION);
-  if (_SchemaMajorVersion == supportedMajor && _SchemaMinorVersion > supportedMinor) return kNewerMinorVersion;
-  if (_SchemaMajorVersion > supportedMajor || _PrivateMajorVersion > 2) return kVersionNotSupported;
+  if (_SchemaMajorVersion == supportedMajor && _SchemaMinorVersion > supportedMinor) return ZEM_S_NEWER_MINOR_VERSION;
+  if (_SchemaMajorVersion > supportedMajor || _PrivateMajorVersion > 2) return ZEM_E_VERSION_NOT_SUPPORTED;
   return S_OK;
 }

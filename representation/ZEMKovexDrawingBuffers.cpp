@@ -9,7 +9,6 @@
 #include "ZEMKovexVocabulary.h"
 
 namespace {
-constexpr HRESULT kNullArgument = static_cast<HRESULT>(0x80000001);
 constexpr int kNoKind = 2;
 constexpr int kTechRepKind = 3;
 const ZEMUnicodeString kLocalMarker("loc:");
@@ -68,7 +67,7 @@ HRESULT ZEMKovexParser::DispatchDrawingReference(const ZEMUnicodeString& referen
 
 HRESULT ZEMKovexParser::GetDrawingRepresentationBuffer(ZEMLightXmlElementItf* referenceRep, char** buffer,
                                                        unsigned int& length) {
-  if (!referenceRep || !buffer || !_ImportManager) return kNullArgument;
+  if (!referenceRep || !buffer || !_ImportManager) return ZEM_E_NULL_ARGUMENT;
   ZEMUnicodeString associatedFile;
   bool fromRepFormat = false;
   if (FindAssociatedFile(referenceRep, associatedFile, fromRepFormat) != S_OK) return E_FAIL;
@@ -113,13 +112,13 @@ HRESULT ZEMKovexParser::GetAnnotationBuffer(const ZEMUnicodeString& associatedFi
 HRESULT ZEMKovexParser::Get3DVarnRepresentationFromReferenceRep(ZEMLightXmlElementItf* referenceRep, char** buffer,
                                                                 unsigned int& length) {
   length = 0;
-  if (!referenceRep || !buffer || !_SpecificExtensionSetNode) return kNullArgument;
+  if (!referenceRep || !buffer || !_SpecificExtensionSetNode) return ZEM_E_NULL_ARGUMENT;
   return GetAnnotationBuffer(referenceRep->GetAttributeValue("associatedFile"), buffer, length);
 }
 
 HRESULT ZEMKovexParser::Get3DVarnRepresentationFromRepFormat(ZEMLightXmlElementItf* repFormat, char** buffer,
                                                              unsigned int& length) {
   length = 0;
-  if (!repFormat || !buffer || !_SpecificExtensionSetNode) return kNullArgument;
+  if (!repFormat || !buffer || !_SpecificExtensionSetNode) return ZEM_E_NULL_ARGUMENT;
   return GetAnnotationBuffer(repFormat->GetAttributeValue(ASSOCIATED_FILE_S), buffer, length);
 }

@@ -10,7 +10,6 @@ constexpr int kRepresentationKind = 1;
 constexpr int kTechRepKind = 3;
 // A kind ParseUrn never writes, so that an unmatched type stays recognisable.
 constexpr int kNoKind = -1;
-constexpr HRESULT kCopiedFromOtherDocument = 25;
 const ZEMUnicodeString kAnnotationsName("ANNOTATIONS3D");
 }  // namespace
 
@@ -95,7 +94,7 @@ HRESULT ZEMKovexParser::ResolveAssociatedFile(const ZEMUnicodeString& associated
     ZEMLightXmlElementItf* copy = ZEMKovexCopyElement(*child);
     if (!copy) return E_FAIL;
     *representation = copy;
-    return kCopiedFromOtherDocument;
+    return ZEM_S_COPIED_FROM_OTHER_DOCUMENT;
   });
 }
 

@@ -140,8 +140,7 @@ HRESULT ZEMKovexParser::GetInstancesFromReference3D(int referenceId, ZEMRawCollP
 }
 
 HRESULT ZEMKovexParser::GetRepInstancesFromReference3D(ZEMLightXmlElementItf* reference, ZEMRawCollPV* repInstances) {
-  constexpr HRESULT kNullArgument = static_cast<HRESULT>(0x80000001);
-  if (!reference || !repInstances || !_Reference3DTable) return kNullArgument;
+  if (!reference || !repInstances || !_Reference3DTable) return ZEM_E_NULL_ARGUMENT;
   if (!_InstanceRepTable) return S_OK;
   int referenceId = -1;
   reference->GetAttributeValue(ID_S).ConvertToNum(&referenceId, "%d");

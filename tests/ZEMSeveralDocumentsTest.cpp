@@ -12,6 +12,7 @@
 #include "ZEMKovexImportUtilities.h"
 #include "ZEMKovexParser.h"
 #include "ZEMReadLumo.h"
+#include "ZEMStatusNames.h"
 #include "ZEMTestArchive.h"
 
 namespace {
@@ -194,10 +195,13 @@ TEST_F(SeveralDocuments, HostArchiveAndLimitsOfTheProcessWideManager) {
   EXPECT_EQ(std::string(reinterpret_cast<char*>(bytes), length), "data of H");
   std::free(bytes);
 
-  shared->SetEntrySizeLimit(4);  // smaller than every entry
+  shared->SetEntrySizeLimit(100);  // the manifest fits, the root document does not
   auto limited = std::unique_ptr<ZEMKovexParser, void (*)(ZEMKovexParser*)>(new ZEMKovexParser,
                                                                           [](ZEMKovexParser* p) { p->Release(); });
-  EXPECT_EQ(limited->InitParsing(ZEMUnicodeString(other)), 32);  // the root document reads as unreadable
+  EXPECT_EQ(limited->InitParsing(ZEMUnicodeString(other)), ZEM_S_ROOT_DOCUMENT_UNREADABLE);
+  ZEMUnicodeString detail;
+  EXPECT_EQ(limited->GetFailureDetail(detail), S_OK);
+  EXPECT_NE(detail.Utf8().find("limit"), std::string::npos) << detail.Utf8();
   ExpectReading(Read(*second, 31, 30), "data of O", "steel O", 0);  // opened before: its own limit
   shared->SetEntrySizeLimit(limit);
   shared->Release();

@@ -6,7 +6,7 @@
 // another 0 to the list and finds the view already there, so repeated calls
 // do not grow the table.
 HRESULT ZEMKovexParser::GetAlternateViewList(ZEMRawCollint& viewNumbers) {
-  if (!_DefaultViewNode) return 8;
+  if (!_DefaultViewNode) return ZEM_S_NOT_FOUND;
   viewNumbers.Append(0);
   if (!_AlternateViewTable) _AlternateViewTable = new ZEMHashTable(HashOnId, CompareOnId, 256);
   if (!ZEMLocateIdRecord(_AlternateViewTable, 0)) {
@@ -41,7 +41,7 @@ HRESULT ZEMKovexParser::GetAlternateViewViewpoint(ZEMLightXmlElementItf* view, Z
   switch (ZEMFindFirstChild(*view, VIEWPOINT_S, found)) {
     case ZEMChildSearch::NoChild:
     case ZEMChildSearch::NotFound:
-      return 8;
+      return ZEM_S_NOT_FOUND;
     case ZEMChildSearch::NullChild:
       return E_FAIL;
     case ZEMChildSearch::Found:
@@ -49,8 +49,8 @@ HRESULT ZEMKovexParser::GetAlternateViewViewpoint(ZEMLightXmlElementItf* view, Z
   }
   *viewpoint = found;
   const ZEMUnicodeString& kind = found->GetAttributeValue(XSI_TYPE_S);
-  if (kind == CUSTOM_VIEWPOINT_TYPE_S) return 17;
-  if (kind == PERSPECTIVE_VIEWPOINT_TYPE_S) return 18;
-  if (kind == PARALLEL_VIEWPOINT_TYPE_S) return 19;
+  if (kind == CUSTOM_VIEWPOINT_TYPE_S) return ZEM_S_CUSTOM_VIEWPOINT;
+  if (kind == PERSPECTIVE_VIEWPOINT_TYPE_S) return ZEM_S_PERSPECTIVE_VIEWPOINT;
+  if (kind == PARALLEL_VIEWPOINT_TYPE_S) return ZEM_S_PARALLEL_VIEWPOINT;
   return E_FAIL;
 }

@@ -6,18 +6,16 @@
 
 #include "ZEMBaseUnknown.h"
 #include "ZEMLightXmlElementItf.h"
-#include "ZEMStatus.h"
+#include "ZEMStatusNames.h"
 #include "ZEMUnicodeString.h"
 
 extern const ZEMIID IID_ZEMIKovexImportManager;
 
-// No entry of that name, or its bytes could not be read (corrupt, truncated,
-// encrypted, larger than the entry size limit).
-#define ZEM_E_ENTRY_UNREADABLE ((HRESULT)0x80040210)
-// The entry was read but is not well-formed XML.
-#define ZEM_E_ENTRY_NOT_XML ((HRESULT)0x80040211)
-// The file is not a ZIP archive (or not a readable one).
-#define ZEM_E_NOT_AN_ARCHIVE ((HRESULT)0x80040212)
+// The statuses of the import manager (ZEMStatusNames.h): ZEM_E_ENTRY_UNREADABLE
+// (no entry of that name, or its bytes could not be read: corrupt, truncated,
+// encrypted, larger than the entry size limit), ZEM_E_ENTRY_NOT_XML (read but
+// not well-formed XML), ZEM_E_NOT_AN_ARCHIVE (not a readable ZIP archive),
+// ZEM_E_NAME_OUTSIDE_FOLDER (a name that leaves the document folder).
 
 class ZEMIKovexImportManager : public ZEMBaseUnknown {
  public:
@@ -27,8 +25,11 @@ class ZEMIKovexImportManager : public ZEMBaseUnknown {
   virtual HRESULT LoadArchive(const ZEMUnicodeString& path) = 0;
 
   // Parses the named entry. While an archive is open, the name is looked up
-  // exactly among its entries and nowhere else; with no archive open (a
-  // plain XML document was opened), the name is the path of a file to read.
+  // exactly among its entries and nowhere else. With no archive open (a
+  // plain XML document was opened), the name is the path of a file: read
+  // relative to the document folder when one is set (SetDocumentFolder),
+  // where a name that leaves it (absolute, or with a ".." part) is refused
+  // with ZEM_E_NAME_OUTSIDE_FOLDER; read as given while none is set.
   // On S_OK, root is the document element; the caller owns the tree and
   // deletes it. On failure the status is negative and root is a new empty
   // element (no tag, no text, no child), also owned by the caller, so that
@@ -58,6 +59,18 @@ class ZEMIKovexImportManager : public ZEMBaseUnknown {
   // most 4 GiB - 1); a larger entry reads as unreadable.
   virtual void SetEntrySizeLimit(uint64_t bytes) = 0;
   virtual uint64_t GetEntrySizeLimit() const = 0;
+
+  // The cause of the last operation's failure in words, with the path or
+  // entry it concerns: the system's error text, libzip's error, the XML
+  // error with entry name, line, column and byte offset, the size limit
+  // that was hit. Empty when the last operation succeeded or no cause is known.
+  virtual const ZEMUnicodeString& GetLastFailureDetail() const = 0;
+  // Lets a layer above record a cause of its own (a budget it hit, say).
+  virtual void SetLastFailureDetail(const ZEMUnicodeString& detail) = 0;
+
+  // The folder of the plain document being read (see GetXmlEntry); empty
+  // for none. Opening an archive clears it.
+  virtual void SetDocumentFolder(const ZEMUnicodeString& folder) = 0;
 
   // A new manager for the entries of one document: this manager's settings
   // (the limits), no archive open. A parser that opens a document by path

@@ -6,11 +6,11 @@
 
 #include "ZEMBaseUnknown.h"
 #include "ZEMLightXmlElementItf.h"
+#include "ZEMStatusNames.h"
 
 extern const ZEMIID IID_ZEMIKovexUnstream;
 
-// Status of an operation a component does not provide.
-#define ZEM_E_NOTIMPL ((HRESULT)0x80004001)
+// An operation a component does not provide answers ZEM_E_NOTIMPL.
 
 class ZEMIKovexUnstream : public ZEMBaseUnknown {
  public:

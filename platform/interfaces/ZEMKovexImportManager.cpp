@@ -6,7 +6,9 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cerrno>
 #include <cstring>
+#include <string>
 
 #include "ZEMLightXmlElementFactory.h"
 #include "ZEMPixelImage.h"
@@ -67,10 +69,40 @@ bool ReadAll(GrowingBlock& block, uint64_t limit, size_t expected, Read read) {
   }
 }
 
-HRESULT ParseInto(unsigned char* bytes, size_t length, ZEMLightXmlElementItf*& root) {
-  HRESULT status = ZEMLightXmlParse(bytes, length, root);
-  std::free(bytes);
-  return SUCCEEDED(status) ? S_OK : ZEM_E_ENTRY_NOT_XML;
+// "NAME line L column C (byte B): what is wrong".
+std::string XmlErrorText(const ZEMUnicodeString& name, const ZEMLightXmlError& error) {
+  std::string text = name.Utf8();
+  if (error.placed)
+    text += " line " + std::to_string(error.line) + " column " + std::to_string(error.column) + " (byte " +
+            std::to_string(error.offset) + ")";
+  return text + ": " + error.description;
+}
+
+std::string LibzipText(int code) {
+  zip_error_t error;
+  zip_error_init_with_code(&error, code);
+  std::string text = zip_error_strerror(&error);
+  zip_error_fini(&error);
+  return text;
+}
+
+std::string LimitText(const std::string& what, uint64_t size, uint64_t limit) {
+  return what + " is " + std::to_string(size) + " bytes, larger than the entry size limit of " +
+         std::to_string(limit) + " bytes";
+}
+
+// A name that stays inside the folder it is read from: relative, no "..", no empty or "." part.
+bool StaysInside(const std::string& name) {
+  if (name.empty() || name.front() == '/') return false;
+  size_t start = 0;
+  while (start <= name.size()) {
+    size_t end = name.find('/', start);
+    if (end == std::string::npos) end = name.size();
+    std::string part = name.substr(start, end - start);
+    if (part == "..") return false;
+    start = end + 1;
+  }
+  return true;
 }
 }  // namespace
 
@@ -93,6 +125,11 @@ HRESULT ZEMKovexImportManager::QueryInterface(const ZEMIID& iid, void** object) 
   return ZEMBaseUnknown::QueryInterface(iid, object);
 }
 
+HRESULT ZEMKovexImportManager::Fail(HRESULT status, const std::string& detail) const {
+  _FailureDetail = ZEMUnicodeString(detail);
+  return status;
+}
+
 void ZEMKovexImportManager::CloseArchive() {
   if (_Archive) zip_discard(_Archive);
   _Archive = nullptr;
@@ -102,9 +139,11 @@ void ZEMKovexImportManager::CloseArchive() {
 HRESULT ZEMKovexImportManager::LoadArchive(const ZEMUnicodeString& path) {
   std::lock_guard<std::recursive_mutex> hold(_Lock);
   CloseArchive();
+  _DocumentFolder = ZEMUnicodeString();
+  _FailureDetail = ZEMUnicodeString();
   int error = 0;
   zip* archive = zip_open(path.ConvertToChar(), ZIP_RDONLY | ZIP_CHECKCONS, &error);
-  if (!archive) return ZEM_E_NOT_AN_ARCHIVE;
+  if (!archive) return Fail(ZEM_E_NOT_AN_ARCHIVE, path.Utf8() + ": " + LibzipText(error));
   _Archive = archive;
   _ArchivePath = path;
   return S_OK;
@@ -131,6 +170,16 @@ ZEMIKovexImportManager* ZEMKovexImportManager::CreateDocumentManager() {
   return manager;
 }
 
+void ZEMKovexImportManager::SetLastFailureDetail(const ZEMUnicodeString& detail) {
+  std::lock_guard<std::recursive_mutex> hold(_Lock);
+  _FailureDetail = detail;
+}
+
+void ZEMKovexImportManager::SetDocumentFolder(const ZEMUnicodeString& folder) {
+  std::lock_guard<std::recursive_mutex> hold(_Lock);
+  _DocumentFolder = folder;
+}
+
 ZEMUnicodeString ZEMKovexImportManager::GetArchivePath() const {
   std::lock_guard<std::recursive_mutex> hold(_Lock);
   return _ArchivePath;
@@ -139,10 +188,15 @@ ZEMUnicodeString ZEMKovexImportManager::GetArchivePath() const {
 HRESULT ZEMKovexImportManager::ReadArchiveEntry(int64_t index, unsigned char*& bytes, size_t& length) const {
   zip_stat_t stat;
   zip_stat_init(&stat);
-  if (zip_stat_index(_Archive, static_cast<zip_uint64_t>(index), 0, &stat) != 0) return ZEM_E_ENTRY_UNREADABLE;
-  if ((stat.valid & ZIP_STAT_SIZE) && stat.size > _EntrySizeLimit) return ZEM_E_ENTRY_UNREADABLE;
+  const char* entryName = zip_get_name(_Archive, static_cast<zip_uint64_t>(index), 0);
+  std::string name = entryName ? entryName : "entry " + std::to_string(index);
+  if (zip_stat_index(_Archive, static_cast<zip_uint64_t>(index), 0, &stat) != 0)
+    return Fail(ZEM_E_ENTRY_UNREADABLE, name + ": " + zip_strerror(_Archive));
+  if ((stat.valid & ZIP_STAT_SIZE) && stat.size > _EntrySizeLimit)
+    return Fail(ZEM_E_ENTRY_UNREADABLE, LimitText(name, stat.size, _EntrySizeLimit));
   zip_file_t* file = zip_fopen_index(_Archive, static_cast<zip_uint64_t>(index), 0);
-  if (!file) return ZEM_E_ENTRY_UNREADABLE;  // encrypted, unsupported method, bad header
+  // Encrypted, unsupported method, bad local header.
+  if (!file) return Fail(ZEM_E_ENTRY_UNREADABLE, name + ": " + zip_strerror(_Archive));
   bool sized = (stat.valid & ZIP_STAT_SIZE) != 0;
   size_t expected = sized ? static_cast<size_t>(stat.size) : 0;
   GrowingBlock block;
@@ -152,8 +206,18 @@ HRESULT ZEMKovexImportManager::ReadArchiveEntry(int64_t index, unsigned char*& b
   bool complete = ReadAll(block, sized ? stat.size : _EntrySizeLimit, expected, [file](unsigned char* to, size_t room) {
     return static_cast<int64_t>(zip_fread(file, to, room));
   });
+  std::string readError = complete ? "" : zip_file_strerror(file);
   zip_fclose(file);
-  if (!complete || (sized && block.Size() != expected)) return ZEM_E_ENTRY_UNREADABLE;
+  if (!complete) {
+    // No libzip error: the data ran past the size or the growing block could not grow.
+    if (readError.empty() || readError == "No error")
+      readError = block.Size() > expected ? "more data than the declared " + std::to_string(expected) + " bytes"
+                                          : "out of memory";
+    return Fail(ZEM_E_ENTRY_UNREADABLE, name + ": " + readError);
+  }
+  if (sized && block.Size() != expected)
+    return Fail(ZEM_E_ENTRY_UNREADABLE, name + ": " + std::to_string(block.Size()) + " bytes where " +
+                                            std::to_string(expected) + " are declared");
   length = block.Size();
   bytes = block.Release();
   return bytes ? S_OK : E_OUTOFMEMORY;
@@ -161,19 +225,29 @@ HRESULT ZEMKovexImportManager::ReadArchiveEntry(int64_t index, unsigned char*& b
 
 HRESULT ZEMKovexImportManager::ReadFile(const ZEMUnicodeString& path, unsigned char*& bytes, size_t& length) const {
   struct stat info;
-  if (path.IsEmpty() || ::stat(path.ConvertToChar(), &info) != 0 || !S_ISREG(info.st_mode))
-    return ZEM_E_ENTRY_UNREADABLE;
-  if (static_cast<uint64_t>(info.st_size) > _EntrySizeLimit) return ZEM_E_ENTRY_UNREADABLE;
+  if (path.IsEmpty()) return Fail(ZEM_E_ENTRY_UNREADABLE, "empty file name");
+  if (::stat(path.ConvertToChar(), &info) != 0) return Fail(ZEM_E_ENTRY_UNREADABLE, path.Utf8() + ": " + std::strerror(errno));
+  if (!S_ISREG(info.st_mode))
+    return Fail(ZEM_E_ENTRY_UNREADABLE,
+                path.Utf8() + (S_ISDIR(info.st_mode) ? ": is a directory" : ": not a regular file"));
+  if (static_cast<uint64_t>(info.st_size) > _EntrySizeLimit)
+    return Fail(ZEM_E_ENTRY_UNREADABLE, LimitText(path.Utf8(), static_cast<uint64_t>(info.st_size), _EntrySizeLimit));
   std::FILE* file = std::fopen(path.ConvertToChar(), "rb");
-  if (!file) return ZEM_E_ENTRY_UNREADABLE;
+  if (!file) return Fail(ZEM_E_ENTRY_UNREADABLE, path.Utf8() + ": " + std::strerror(errno));
   GrowingBlock block;
   bool complete = ReadAll(block, _EntrySizeLimit, static_cast<size_t>(info.st_size),
                           [file](unsigned char* to, size_t room) -> int64_t {
                             size_t n = std::fread(to, 1, room, file);
                             return (n == 0 && std::ferror(file)) ? -1 : static_cast<int64_t>(n);
                           });
+  int readErrno = errno;
+  bool readFailed = std::ferror(file) != 0;
   std::fclose(file);
-  if (!complete) return ZEM_E_ENTRY_UNREADABLE;
+  if (!complete)
+    return Fail(ZEM_E_ENTRY_UNREADABLE,
+                path.Utf8() + ": " +
+                    (readFailed ? std::string(std::strerror(readErrno))
+                                : LimitText("the file", block.Size(), _EntrySizeLimit) + " or memory ran out"));
   length = block.Size();
   bytes = block.Release();
   return bytes ? S_OK : E_OUTOFMEMORY;
@@ -184,22 +258,34 @@ HRESULT ZEMKovexImportManager::ReadEntry(const ZEMUnicodeString& name, unsigned 
   length = 0;
   // While an archive is open its entries are all there is: a name taken from
   // a stranger's archive never reaches the local disk.
-  if (!_Archive) return ReadFile(name, bytes, length);
-  if (name.IsEmpty()) return ZEM_E_ENTRY_UNREADABLE;
+  // A plain document reads its companions from its own folder and nowhere else.
+  if (!_Archive && _DocumentFolder.IsEmpty()) return ReadFile(name, bytes, length);
+  if (!_Archive) {
+    if (!StaysInside(name.Utf8()))
+      return Fail(ZEM_E_NAME_OUTSIDE_FOLDER, "'" + name.Utf8() + "' leaves the folder " + _DocumentFolder.Utf8());
+    std::string folder = _DocumentFolder.Utf8();
+    return ReadFile(ZEMUnicodeString(folder.back() == '/' ? folder + name.Utf8() : folder + "/" + name.Utf8()),
+                    bytes, length);
+  }
+  if (name.IsEmpty()) return Fail(ZEM_E_ENTRY_UNREADABLE, "empty entry name");
   int64_t index = zip_name_locate(_Archive, name.ConvertToChar(), 0);
-  return index >= 0 ? ReadArchiveEntry(index, bytes, length) : ZEM_E_ENTRY_UNREADABLE;
+  if (index < 0) return Fail(ZEM_E_ENTRY_UNREADABLE, "no entry named '" + name.Utf8() + "' in " + _ArchivePath.Utf8());
+  return ReadArchiveEntry(index, bytes, length);
 }
 
 HRESULT ZEMKovexImportManager::GetXmlEntry(const ZEMUnicodeString& name, ZEMLightXmlElementItf*& root) {
   root = nullptr;
   unsigned char* bytes = nullptr;
   size_t length = 0;
-  HRESULT status = E_FAIL;
-  {
-    std::lock_guard<std::recursive_mutex> hold(_Lock);
-    status = ReadEntry(name, bytes, length);
+  std::lock_guard<std::recursive_mutex> hold(_Lock);
+  _FailureDetail = ZEMUnicodeString();
+  HRESULT status = ReadEntry(name, bytes, length);
+  if (SUCCEEDED(status)) {
+    ZEMLightXmlError error;
+    status = ZEMLightXmlParse(bytes, length, root, error);
+    std::free(bytes);
+    if (FAILED(status)) status = Fail(ZEM_E_ENTRY_NOT_XML, XmlErrorText(name, error));
   }
-  if (SUCCEEDED(status)) status = ParseInto(bytes, length, root);
   if (FAILED(status) && !root) root = ZEMLightXmlElementFactory().CreateElement();
   return status;
 }
@@ -209,6 +295,7 @@ HRESULT ZEMKovexImportManager::GetEntryBuffer(const ZEMUnicodeString& name, unsi
   size_t size = 0;
   length = 0;
   std::lock_guard<std::recursive_mutex> hold(_Lock);
+  _FailureDetail = ZEMUnicodeString();
   HRESULT status = ReadEntry(name, bytes, size);
   if (SUCCEEDED(status)) length = static_cast<unsigned int>(size);
   return status;
@@ -218,11 +305,9 @@ HRESULT ZEMKovexImportManager::GetTextureImage(const ZEMUnicodeString& name, ZEM
   image = nullptr;
   unsigned char* bytes = nullptr;
   size_t length = 0;
-  HRESULT status = E_FAIL;
-  {
-    std::lock_guard<std::recursive_mutex> hold(_Lock);
-    status = ReadEntry(name, bytes, length);
-  }
+  std::lock_guard<std::recursive_mutex> hold(_Lock);
+  _FailureDetail = ZEMUnicodeString();
+  HRESULT status = ReadEntry(name, bytes, length);
   if (FAILED(status)) return status;
   image = new ZEMPixelImage(name, bytes, length);
   std::free(bytes);

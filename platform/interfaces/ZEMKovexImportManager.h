@@ -2,6 +2,7 @@
 #pragma once
 
 #include <mutex>
+#include <string>
 
 #include "ZEMIKovexImportManager.h"
 
@@ -30,6 +31,9 @@ class ZEMKovexImportManager : public ZEMIKovexImportManager {
   void SetEntrySizeLimit(uint64_t bytes) override;
   uint64_t GetEntrySizeLimit() const override;
   ZEMIKovexImportManager* CreateDocumentManager() override;
+  const ZEMUnicodeString& GetLastFailureDetail() const override { return _FailureDetail; }
+  void SetLastFailureDetail(const ZEMUnicodeString& detail) override;
+  void SetDocumentFolder(const ZEMUnicodeString& folder) override;
 
   // The path of the open archive; empty when none is open.
   ZEMUnicodeString GetArchivePath() const;
@@ -42,6 +46,8 @@ class ZEMKovexImportManager : public ZEMIKovexImportManager {
   HRESULT ReadArchiveEntry(int64_t index, unsigned char*& bytes, size_t& length) const;
   HRESULT ReadFile(const ZEMUnicodeString& path, unsigned char*& bytes, size_t& length) const;
   HRESULT ReadEntry(const ZEMUnicodeString& name, unsigned char*& bytes, size_t& length) const;
+  // Records the cause of a failure and answers status.
+  HRESULT Fail(HRESULT status, const std::string& detail) const;
 
   // Copies what CreateDocumentManager hands on: every setting, no archive.
   void CopySettingsFrom(const ZEMKovexImportManager& other);
@@ -49,6 +55,8 @@ class ZEMKovexImportManager : public ZEMIKovexImportManager {
   zip* _Archive = nullptr;
   ZEMUnicodeString _ArchivePath;
   uint64_t _EntrySizeLimit = kDefaultEntrySizeLimit;
+  ZEMUnicodeString _DocumentFolder;
+  mutable ZEMUnicodeString _FailureDetail;
   // One thread at a time in the archive (libzip's handle is not shared
   // safely) and in the settings; recursive, as operations call each other.
   mutable std::recursive_mutex _Lock;

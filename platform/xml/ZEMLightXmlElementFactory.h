@@ -5,7 +5,7 @@
 #include <string>
 
 #include "ZEMLightXmlElementItf.h"
-#include "ZEMStatus.h"
+#include "ZEMStatusNames.h"
 
 class ZEMLightXmlElementFactory {
  public:
@@ -13,8 +13,8 @@ class ZEMLightXmlElementFactory {
   ZEMLightXmlElementItf* CreateElement();
 };
 
-// Status of ZEMLightXmlParse for a text that is not well-formed XML.
-#define ZEM_E_XML_MALFORMED ((HRESULT)0x80040201)
+// ZEMLightXmlParse answers ZEM_E_XML_MALFORMED (ZEMStatusNames.h) for a
+// text that is not well-formed XML.
 
 // Parses an XML text (UTF-8, UTF-16 or UTF-32, detected from its start)
 // into a tree. On S_OK, root is the document element, owned by the caller,
@@ -23,3 +23,19 @@ class ZEMLightXmlElementFactory {
 // description with the byte offset.
 HRESULT ZEMLightXmlParse(const void* data, size_t size, ZEMLightXmlElementItf*& root,
                          std::string* error = nullptr);
+
+// Why a text is not well-formed XML, and where when the XML parser tells.
+struct ZEMLightXmlError {
+  std::string description;
+  bool placed = false;   // whether offset, line and column are known
+  size_t offset = 0;     // bytes from the start of the text
+  unsigned line = 0;     // from 1
+  unsigned column = 0;   // from 1, in bytes from the line's start
+};
+
+// As above, with the cause in error (cleared on success).
+HRESULT ZEMLightXmlParse(const void* data, size_t size, ZEMLightXmlElementItf*& root, ZEMLightXmlError& error);
+
+// Fills the place of error from a byte offset into the text data: line and
+// column counted over the bytes before it (line ends: LF, CR LF or CR).
+void ZEMLightXmlPlaceError(const void* data, size_t size, size_t offset, ZEMLightXmlError& error);

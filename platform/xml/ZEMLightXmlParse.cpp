@@ -96,28 +96,39 @@ bool IsSingleDocument(const pugi::xml_document& document, pugi::xml_node& docume
   return elements == 1;
 }
 
-HRESULT Malformed(std::string* error, std::string description) {
-  if (error) *error = std::move(description);
+HRESULT Malformed(ZEMLightXmlError& error, std::string description) {
+  error.description = std::move(description);
   return ZEM_E_XML_MALFORMED;
 }
 
 }  // namespace
 
-HRESULT ZEMLightXmlParse(const void* data, size_t size, ZEMLightXmlElementItf*& root, std::string* error) {
+HRESULT ZEMLightXmlParse(const void* data, size_t size, ZEMLightXmlElementItf*& root, ZEMLightXmlError& error) {
   root = nullptr;
+  error = ZEMLightXmlError();
   if (!data && size) return E_INVALIDARG;
   pugi::xml_document document;
   // References are decoded by us, strictly: pugixml keeps unknown ones as text.
   const unsigned options = pugi::parse_cdata | pugi::parse_wconv_attribute | pugi::parse_eol |
                            pugi::parse_ws_pcdata_single | pugi::parse_fragment;
   pugi::xml_parse_result result = document.load_buffer(data ? data : "", size, options, pugi::encoding_auto);
-  if (!result)
-    return Malformed(error, std::string(result.description()) + " at offset " + std::to_string(result.offset));
+  if (!result) {
+    ZEMLightXmlPlaceError(data, size, static_cast<size_t>(result.offset), error);
+    return Malformed(error, result.description());
+  }
   pugi::xml_node documentElement;
   if (!IsSingleDocument(document, documentElement))
-    return Malformed(error, "not a single document element");
+    return Malformed(error, size ? "not a single document element" : "empty text");
   std::unique_ptr<ZEMLightXmlElement> tree = Convert(documentElement);
   if (!tree) return Malformed(error, "bad reference, stray '<' or repeated attribute");
   root = tree.release();
   return S_OK;
+}
+
+HRESULT ZEMLightXmlParse(const void* data, size_t size, ZEMLightXmlElementItf*& root, std::string* error) {
+  ZEMLightXmlError detail;
+  HRESULT status = ZEMLightXmlParse(data, size, root, detail);
+  if (status == ZEM_E_XML_MALFORMED && error)
+    *error = detail.placed ? detail.description + " at offset " + std::to_string(detail.offset) : detail.description;
+  return status;
 }
