@@ -25,3 +25,11 @@ install(FILES
   ${CMAKE_CURRENT_BINARY_DIR}/ZEMKovexImportToolsConfig.cmake
   ${CMAKE_CURRENT_BINARY_DIR}/ZEMKovexImportToolsConfigVersion.cmake
   DESTINATION ${zem_cmake_dir})
+
+
+# pkg-config, for hosts built without CMake. The prefix is found from the
+# file's own place, so the file holds wherever the package is installed.
+file(RELATIVE_PATH ZEM_PC_TO_PREFIX /${CMAKE_INSTALL_LIBDIR}/pkgconfig /)
+string(REGEX REPLACE "/$" "" ZEM_PC_TO_PREFIX "${ZEM_PC_TO_PREFIX}")
+configure_file(cmake/ZEMKovexImportTools.pc.in ${CMAKE_CURRENT_BINARY_DIR}/ZEMKovexImportTools.pc @ONLY)
+install(FILES ${CMAKE_CURRENT_BINARY_DIR}/ZEMKovexImportTools.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)

@@ -130,7 +130,8 @@ HRESULT ZEMKovexParser::InitParsing(const ZEMUnicodeString& path) {
   HRESULT requested = _ImportManager->GetXmlEntry(rootName, _RootNode);
   if (_RootNode && FAILED(requested) && _RootNode->GetValue().Compare(ZEMUnicodeString())) {
     if (!archive && LooksLikeZip(archivePath))
-      RecordFailureDetail(ZEMUnicodeString("not a readable ZIP archive: " + archiveFailure.Utf8()));
+      RecordFailureDetail(ZEMUnicodeString("begins as a ZIP archive but does not read as one (truncated or "
+                                           "damaged?): " + archiveFailure.Utf8()));
     else if (archive && !manifest)
       RecordFailureDetail(ZEMUnicodeString("the archive has no Manifest.xml naming a root document, and no entry '" +
                                            rootName.Utf8() + "'"));

@@ -100,8 +100,8 @@ class ZEMKovexParser : public ZEMBaseUnknown {
   // Opening a document from its root element.
   // Opens the document whose root element is given: the schema version
   // check, the section scan and the entity indexing. The parser takes
-  // ownership of root in every case, failures included. Answers S_OK, 23
-  // (newer minor schema version), 0x80000004 (schema version not supported)
+  // ownership of root in every case, failures included. Answers S_OK, ZEM_S_NEWER_MINOR_VERSION
+  // (23), ZEM_E_VERSION_NOT_SUPPORTED (0x80000004)
   // or E_FAIL (no import manager, no header, scan or indexing failed). A
   // parser opens one document: a second call answers E_FAIL, keeps the
   // document already open and deletes the root it was given.
@@ -112,9 +112,9 @@ class ZEMKovexParser : public ZEMBaseUnknown {
   // document named by the archive's manifest, then the parsing sequence and,
   // from schema 4 on, the occurrence numbering. A path that contains
   // "http://" is read through a uniquely named temporary copy, removed
-  // before this returns. Answers S_OK, 23 (newer minor schema version), 26
-  // (integrity certificate failed, TECHREP elements left out), 32 (root
-  // document unreadable), 0x80000004 (schema version not supported) or
+  // before this returns. Answers S_OK, ZEM_S_NEWER_MINOR_VERSION (23), ZEM_S_INTEGRITY_FAILED
+  // (26: TECHREP elements left out), ZEM_S_ROOT_DOCUMENT_UNREADABLE (32),
+  // ZEM_E_VERSION_NOT_SUPPORTED (0x80000004) or
   // E_FAIL (no import manager, path not resolvable, copy failed, no header,
   // scan or indexing failed).
   HRESULT InitParsing(const ZEMUnicodeString& path);
@@ -148,7 +148,7 @@ class ZEMKovexParser : public ZEMBaseUnknown {
                             int64_t& newestEntryTime);
   // Compares the time of the archive's integrity certificate with that of
   // every entry whose name contains ".kovex": S_OK when none is newer (or the
-  // check is switched off), 26 when one is, E_FAIL without import manager.
+  // check is switched off), ZEM_S_INTEGRITY_FAILED when one is, E_FAIL without import manager.
   // Writes its lines to ZEMKovexImportToolsTraces.
   HRESULT CheckIntegrityCertificat();
   // The process-wide switch of that check, read once when the module is
@@ -197,7 +197,7 @@ class ZEMKovexParser : public ZEMBaseUnknown {
   // identifier below 1, no reference table or an unknown reference.
   HRESULT GetInstancesFromReference3D(int referenceId, ZEMRawCollPV* instances);
   // The InstanceRep elements aggregated by the reference, in ascending
-  // identifier order, appended to repInstances. 0x80000001 for a null
+  // identifier order, appended to repInstances. ZEM_E_NULL_ARGUMENT for a null
   // argument or no reference table; E_FAIL for an unknown reference.
   HRESULT GetRepInstancesFromReference3D(ZEMLightXmlElementItf* reference, ZEMRawCollPV* repInstances);
   // The representation formats whose owner is the ReferenceRep, in document
@@ -281,7 +281,7 @@ class ZEMKovexParser : public ZEMBaseUnknown {
   // receives its document type ("REP_DOC_TYPE_EG1", "_TG1", "_TG2", "_UVR",
   // see ZEMKovexRepDocType.h) when one is found. The block is a malloc block
   // the caller frees with free; on a failure no block is handed out. S_OK,
-  // 24 (representation without document type, below schema 4), 0x80000001
+  // ZEM_S_NO_DOCUMENT_TYPE (below schema 4), ZEM_E_NULL_ARGUMENT
   // for a null element or buffer pointer, E_FAIL or the status of the
   // decoder, the XML reader or the import manager.
   HRESULT GetGeometricRepresentationBuffer(ZEMLightXmlElementItf* referenceRep, char** buffer, unsigned int& length,
@@ -296,14 +296,14 @@ class ZEMKovexParser : public ZEMBaseUnknown {
   // Drawing and annotation buffers.
   // The payload of a drawing (a technological representation's
   // AssociatedData text, or from schema 4 on the archive entry as stored),
-  // in a malloc block the caller frees with free. S_OK, 0x80000001 for a
+  // in a malloc block the caller frees with free. S_OK, ZEM_E_NULL_ARGUMENT for a
   // null argument or no import manager, E_FAIL when not found, or the
   // import manager's status.
   HRESULT GetDrawingRepresentationBuffer(ZEMLightXmlElementItf* referenceRep, char** buffer, unsigned int& length);
   // The AssociatedData text of the "ANNOTATIONS3D" extension whose "id" is,
   // as text, what follows "loc:" in the element's associated file (the last
   // such extension wins), in a malloc block of its byte length that the
-  // caller frees with free. length is 0 first. S_OK, 0x80000001 for a null
+  // caller frees with free. length is 0 first. S_OK, ZEM_E_NULL_ARGUMENT for a null
   // argument or no specific extension set, else E_FAIL.
   HRESULT Get3DVarnRepresentationFromReferenceRep(ZEMLightXmlElementItf* referenceRep, char** buffer,
                                                   unsigned int& length);

@@ -99,7 +99,11 @@ TEST_F(KovexCheckVerbTest, BrokenArchive) {
   EXPECT_EQ(report["cycles"][1]["fromRoot"], false);
   // Without TECHREP elements the missing certificate leaves nothing out: a warning.
   EXPECT_EQ(report["problems"].size(), 4u);
-  EXPECT_EQ(report["warnings"], Json::array({"no integrity certificate"}));
+  EXPECT_EQ(report["problems"][0], Json({{"place", "Instance3D Ghost.1 [13]"}, {"problem", "its Reference3D does not exist"}}));
+  EXPECT_EQ(report["warnings"],
+            Json::array({{{"place", "integrity certificate"}, {"problem", "no integrity certificate"}},
+                         {{"place", "schema version"},
+                          {"problem", "newer minor version than this reader knows; what is new is not read"}}}));
 }
 
 // A certificate older than a Kovex entry fails, with both times reported: a problem when it leaves
@@ -116,7 +120,8 @@ TEST_F(KovexCheckVerbTest, StaleCertificate) {
   EXPECT_EQ(report["integrity"]["newestKovexEntry"]["seconds"], 1700000000);
   EXPECT_EQ(report["integrity"]["techRepElements"], 0);
   EXPECT_EQ(report["problems"], Json::array());
-  EXPECT_EQ(report["warnings"], Json::array({"a Kovex document is newer than the integrity certificate"}));
+  EXPECT_EQ(report["warnings"], Json::array({{{"place", "integrity certificate"},
+                                              {"problem", "a Kovex document is newer than the integrity certificate"}}}));
 
   std::string withTechRep =
       "<Model_KOVEX><Header><SchemaVersion>4.2</SchemaVersion></Header><ProductStructure root='1'>"
@@ -127,24 +132,26 @@ TEST_F(KovexCheckVerbTest, StaleCertificate) {
   report = Check(archive, 1);
   EXPECT_EQ(report["integrity"]["techRepElements"], 1);
   EXPECT_EQ(report["problems"],
-            Json::array({"a Kovex document is newer than the integrity certificate: 1 TECHREP element left out"}));
+            Json::array({{{"place", "integrity certificate"},
+                          {"problem", "a Kovex document is newer than the integrity certificate: 1 TECHREP element "
+                                      "left out"}}}));
 
   archive = ZEMShellQuote(ZEMWriteToolArchive(
       _Folder, "fresh.kovex", document, {ZEMToolEntry("IntegrityCertificate.bin", Certificate8(1700000000))}));
   EXPECT_EQ(Check(archive, 0)["integrity"]["outcome"], "passed");
 }
 
-// A file that does not open: exit status 2, the error line, and still a JSON report.
+// A file that does not open: exit status 1, the error line, and still a JSON report.
 TEST_F(KovexCheckVerbTest, UnreadableFile) {
   std::string missing = _Folder.File("missing.kovex");
   ZEMToolRun run = ZEMRunTool(_Folder, "check " + ZEMShellQuote(missing) + " --json");
-  EXPECT_EQ(run.exitStatus, 2);
-  EXPECT_EQ(run.err.rfind("kovex: " + missing + ": open failed: ", 0), 0u) << run.err;
+  EXPECT_EQ(run.exitStatus, 1);
+  EXPECT_EQ(run.err, "kovex: " + missing + ": open failed: No such file or directory\n");
   Json report = Json::parse(run.out);
   EXPECT_EQ(report["ok"], false);
   EXPECT_EQ(report["problems"].size(), 1u);
 
   ZEMToolRun text = ZEMRunTool(_Folder, "check " + ZEMShellQuote(missing));
-  EXPECT_EQ(text.exitStatus, 2);
+  EXPECT_EQ(text.exitStatus, 1);
   EXPECT_EQ(text.out, "");
 }

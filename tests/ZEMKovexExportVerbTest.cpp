@@ -128,7 +128,15 @@ class KovexExportVerbTest : public ::testing::Test {
     std::string out = _Folder.File("out.glb");
     ZEMToolRun run = ZEMRunTool(_Folder, "export " + archive + " -o " + ZEMShellQuote(out) + " --json");
     EXPECT_EQ(run.exitStatus, 0) << run.err;
-    EXPECT_EQ(run.err, "");
+    // Nothing on the standard error but a warning for each ReferenceRep skipped.
+    std::string err;
+    for (size_t start = 0, end; start < run.err.size(); start = end + 1) {
+      end = run.err.find('\n', start);
+      if (end == std::string::npos) end = run.err.size();
+      std::string line = run.err.substr(start, end - start);
+      if (line.find(": warning: skipped ReferenceRep ") == std::string::npos) err += line + "\n";
+    }
+    EXPECT_EQ(err, "");
     if (run.exitStatus != 0) return Json();
     gltf = ReadGlb(ZEMReadTestFile(out), bin);
     return Json::parse(run.out);

@@ -88,6 +88,7 @@ TEST_F(KovexRepVerbTest, RepsListsEveryReferenceRep) {
   EXPECT_EQ(reps[2]["status"]["code"], "0x80004005");
   std::string first = "HousingMesh [7] REP_DOC_TYPE_TG1 " + reps[0]["size"].dump() + " bytes\n";
   EXPECT_EQ(text.out.rfind(first, 0), 0u) << text.out;
-  EXPECT_NE(text.out.find("ShaftTolerances [9] (no document type) failed: failed (0x80004005)\n"), std::string::npos)
+  EXPECT_NE(text.out.find("ShaftTolerances [9] (no document type) failed: no document type this reader converts is known for "
+                          "'urn:KOVEX:TechRep:loc:200'\n"), std::string::npos)
       << text.out;
 }

@@ -121,5 +121,6 @@ TEST_F(KovexShowVerbTest, TextAndUnknownIds) {
   ZEMToolRun unknown = ZEMRunTool(_Folder, "show " + ZEMToolSample() + " 99");
   EXPECT_EQ(unknown.exitStatus, 1);
   EXPECT_EQ(unknown.out, "");
-  EXPECT_NE(unknown.err.find(": entity 99 failed: not found (0x00000008)\n"), std::string::npos) << unknown.err;
+  EXPECT_NE(unknown.err.find(": entity 99 failed: not found: no Reference3D, Instance3D, ReferenceRep or InstanceRep "
+                             "has that id\n"), std::string::npos) << unknown.err;
 }

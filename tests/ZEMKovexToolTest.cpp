@@ -31,7 +31,7 @@ TEST_F(KovexToolTest, InfoOnTheSampleAsJson) {
   ToolRun run = RunTool(_Folder, std::string("info '") + ZEM_KOVEX_SAMPLE + "' --json");
   ASSERT_EQ(run.exitStatus, 0) << run.err;
   nlohmann::json info = nlohmann::json::parse(run.out);
-  EXPECT_EQ(info["status"], nlohmann::json({{"code", "0x00000000"}, {"words", "opened"}}));
+  EXPECT_EQ(info["status"], nlohmann::json({{"code", "0x00000000"}, {"name", "S_OK"}, {"words", "success"}}));
   EXPECT_EQ(info["schemaVersion"], nlohmann::json({{"major", 4}, {"minor", 2}}));
   EXPECT_EQ(info["rootDocument"], "Gearbox.kovex");
   EXPECT_EQ(info["sections"], nlohmann::json({{"ProductStructure", true},
@@ -52,7 +52,7 @@ TEST_F(KovexToolTest, InfoOnTheSampleAsText) {
   ASSERT_EQ(run.exitStatus, 0) << run.err;
   EXPECT_EQ(run.err, "");  // trace lines only with --trace
   const char* expected[] = {
-      "status:         opened (0x00000000)\n",
+      "status:         success (S_OK)\n",
       "schema version: 4.2\n",
       "root document:  Gearbox.kovex\n",
       "sections:       ProductStructure, GeometricRepresentationSet, DefaultView, SpecificExtensionSet\n",
@@ -79,9 +79,12 @@ TEST_F(KovexToolTest, FailuresNameFileOperationAndStatus) {
     std::string line;
   };
   const Case cases[] = {
-      {unsupported, "kovex: " + unsupported + ": open failed: schema version not supported (0x80000004)\n"},
-      {unreadable, "kovex: " + unreadable + ": open failed: root document unreadable (0x00000020)\n"},
-      {missing, "kovex: " + missing + ": open failed: failed (0x80004005)\n"},
+      {unsupported, "kovex: " + unsupported +
+                        ": open failed: schema version not supported: schema version 5.0 (private 0) is not one "
+                        "this reader reads\n"},
+      {unreadable, "kovex: " + unreadable + ": open failed: root document unreadable: no entry named "
+                                            "'missing.kovex' in " + unreadable + "\n"},
+      {missing, "kovex: " + missing + ": open failed: No such file or directory\n"},
   };
   for (const Case& c : cases) {
     ToolRun run = RunTool(_Folder, "info '" + c.file + "'");

@@ -119,5 +119,5 @@ TEST_F(KovexViewsVerbTest, CustomCameraAndDeepOccurrence) {
 TEST_F(KovexViewsVerbTest, FailureToOpen) {
   ToolRun run = Run("views '" + _Folder.File("missing.kovex") + "'");
   EXPECT_NE(run.exitStatus, 0);
-  EXPECT_EQ(run.err, "kovex: " + _Folder.File("missing.kovex") + ": open failed: failed (0x80004005)\n");
+  EXPECT_EQ(run.err, "kovex: " + _Folder.File("missing.kovex") + ": open failed: No such file or directory\n");
 }

@@ -48,17 +48,19 @@ int main(int argc, char** argv) {
   HRESULT status = parser->InitParsing(ZEMUnicodeString(argv[1]));
   ZEMLightXmlElementItf* root = nullptr;
   int rootId = -1;
-  // Successes include 23 (newer minor version) and 26 (certificate failed, TECHREP left out).
+  // Successes include ZEM_S_NEWER_MINOR_VERSION and ZEM_S_INTEGRITY_FAILED (TECHREP left out).
   bool opened = SUCCEEDED(status) && parser->GetProductStructureRootReference(&root) == S_OK && root &&
                 parser->GetEntityLocalID(root, rootId) == S_OK;
   if (opened) {
     ZEMUnicodeString name;
     parser->GetEntityName(root, name);
-    std::printf("%s [%d], opened with status %d\n", name.ConvertToChar(), rootId, static_cast<int>(status));
+    std::printf("%s [%d], opened with status %s\n", name.ConvertToChar(), rootId, ZEMStatusName(status));
     std::vector<int> path;
     PrintInstances(*parser, rootId, path);
   } else {
-    std::fprintf(stderr, "kovex-host: %s: cannot open (status 0x%08X)\n", argv[1], static_cast<unsigned>(status));
+    ZEMUnicodeString detail;
+    parser->GetFailureDetail(detail);
+    std::fprintf(stderr, "kovex-host: %s: open failed: %s: %s\n", argv[1], ZEMStatusText(status), detail.ConvertToChar());
   }
   parser->Release();
   ZEMKovexImportUtilities::ClearOccurences();  // the numbers this opening filed, process-wide

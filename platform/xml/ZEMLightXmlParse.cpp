@@ -118,7 +118,7 @@ HRESULT ZEMLightXmlParse(const void* data, size_t size, ZEMLightXmlElementItf*& 
   }
   pugi::xml_node documentElement;
   if (!IsSingleDocument(document, documentElement))
-    return Malformed(error, size ? "not a single document element" : "empty text");
+    return Malformed(error, size ? "not a single document element" : "empty (0 bytes)");
   std::unique_ptr<ZEMLightXmlElement> tree = Convert(documentElement);
   if (!tree) return Malformed(error, "bad reference, stray '<' or repeated attribute");
   root = tree.release();

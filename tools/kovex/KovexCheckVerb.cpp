@@ -1,20 +1,17 @@
-// kovex check FILE [--json]: what to know before trusting an archive: the
-// integrity certificate outcome with both times, the schema version, the
-// instances and InstanceReps whose reference does not exist, and the cycles
-// of the product structure. Exit status 0 when all is well, 1 when
-// something is wrong, 2 when the document could not be opened.
+// kovex check FILE [--json]: what to know before trusting an archive (see
+// KovexCheck.h): one line per problem with its place, then "ok" or
+// "NOT OK". Exit status 0 when nothing is wrong, 1 otherwise (the document
+// does not open included).
 #include <cstdio>
 #include <ctime>
 #include <limits>
 #include <memory>
 #include <string>
-#include <vector>
 
+#include "KovexCheck.h"
 #include "KovexJsonOutput.h"
-#include "KovexOccurrenceWalk.h"
 #include "KovexStatusText.h"
 #include "KovexVerb.h"
-#include "ZEMKovexParser.h"
 
 namespace {
 
@@ -22,34 +19,6 @@ struct CheckOptions {
   std::string file;
   bool json = false;
 };
-
-struct Integrity {
-  std::string outcome;  // "passed", "failed", "switched off", "not applicable", "not checked"
-  bool hasCertificate = false, hasKovexEntry = false;
-  int64_t certificateTime = 0, newestEntryTime = 0;
-  int techRepElements = 0;  // what a failed certificate leaves out
-};
-
-struct Dangling {
-  const char* kind;
-  KovexEntity entity;
-  std::string reason;
-};
-
-struct CheckReport {
-  HRESULT openStatus = S_OK;
-  unsigned short major = 0, minor = 0;
-  std::string schema;  // "supported", "newer minor version", "not supported", "unknown"
-  Integrity integrity;
-  std::vector<Dangling> dangling;
-  std::vector<KovexCycleEdge> cycles;
-  std::vector<std::string> problems;
-  std::vector<std::string> warnings;
-};
-
-const HRESULT kNewerMinor = 23;
-const HRESULT kIntegrityFailed = 26;
-const HRESULT kSchemaNotSupported = static_cast<HRESULT>(0x80000004);
 
 // ISO 8601 UTC text of a time in seconds; empty when the C runtime cannot break it down.
 std::string TimeText(int64_t seconds) {
@@ -61,88 +30,6 @@ std::string TimeText(int64_t seconds) {
   return std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", &broken) ? text : "";
 }
 
-// Product-structure elements of format "TECHREP": those a failed certificate leaves out.
-int CountTechRepElements(ZEMKovexParser& parser) {
-  ZEMLightXmlElementItf* structure = nullptr;
-  if (parser.GetProductStructureNode(&structure) != S_OK || !structure) return 0;
-  int count = 0;
-  for (ZEMXmlPosition position = structure->GetFirstChildPosition(); position;) {
-    const ZEMLightXmlElementItf* child = structure->GetNextChild(position);
-    if (child && child->GetAttributeValue("format") == "TECHREP") ++count;
-  }
-  return count;
-}
-
-// Runs the certificate check again so that the outcome is known whatever the document holds.
-Integrity CheckIntegrity(ZEMKovexParser& parser, unsigned short major) {
-  Integrity integrity;
-  integrity.techRepElements = CountTechRepElements(parser);
-  parser.GetIntegrityTimes(integrity.hasCertificate, integrity.certificateTime, integrity.hasKovexEntry,
-                           integrity.newestEntryTime);
-  if (!ZEMKovexParser::IsIntegrityCheckEnabled()) {
-    integrity.outcome = "switched off";
-    return integrity;
-  }
-  HRESULT status = parser.CheckIntegrityCertificat();
-  if (FAILED(status))
-    integrity.outcome = "not checked";
-  else if (major < 4)
-    integrity.outcome = "not applicable";
-  else
-    integrity.outcome = status == kIntegrityFailed ? "failed" : "passed";
-  return integrity;
-}
-
-void FindDangling(ZEMKovexParser& parser, std::vector<Dangling>& dangling) {
-  for (ZEMLightXmlElementItf* instance : KovexStructureChildren(parser, "Instance3D")) {
-    KovexEntity entity = KovexDescribeEntity(parser, instance);
-    ZEMLightXmlElementItf* reference = nullptr;
-    ZEMUnicodeString file;
-    int externalId = -1;
-    HRESULT status = parser.GetReference3DFromInstance3D(entity.id, &reference, file, externalId);
-    if (FAILED(status))
-      dangling.push_back({"Instance3D", entity, "its Reference3D does not exist"});
-    else if (!reference && file.IsEmpty())
-      dangling.push_back({"Instance3D", entity, "it names no Reference3D"});
-  }
-  for (ZEMLightXmlElementItf* instanceRep : KovexStructureChildren(parser, "InstanceRep")) {
-    KovexEntity entity = KovexDescribeEntity(parser, instanceRep);
-    ZEMLightXmlElementItf* referenceRep = nullptr;
-    ZEMUnicodeString file;
-    int externalId = -1;
-    HRESULT status = parser.GetReferenceRepFromInstanceRep(instanceRep, &referenceRep, file, externalId);
-    if (FAILED(status) || (!referenceRep && file.IsEmpty()))
-      dangling.push_back({"InstanceRep", entity, "its ReferenceRep does not exist"});
-  }
-}
-
-std::string EntityText(const KovexEntity& entity) { return entity.name + " [" + std::to_string(entity.id) + "]"; }
-
-void ListProblems(CheckReport& report) {
-  if (!KovexOpenSucceeded(report.openStatus)) {
-    report.problems.push_back("the document does not open: " + KovexStatusWords(report.openStatus));
-    return;
-  }
-  // A failed certificate matters when it leaves TECHREP elements out;
-  // otherwise it is worth knowing, not a fault.
-  if (report.integrity.outcome == "failed") {
-    std::string finding = report.integrity.hasCertificate
-                              ? "a Kovex document is newer than the integrity certificate"
-                              : "no integrity certificate";
-    int left = report.integrity.techRepElements;
-    if (left > 0)
-      report.problems.push_back(finding + ": " + std::to_string(left) + " TECHREP element" + (left > 1 ? "s" : "") +
-                                " left out");
-    else
-      report.warnings.push_back(finding);
-  }
-  for (const Dangling& entry : report.dangling)
-    report.problems.push_back(std::string(entry.kind) + " " + EntityText(entry.entity) + ": " + entry.reason);
-  for (const KovexCycleEdge& cycle : report.cycles)
-    report.problems.push_back("cycle: " + EntityText(cycle.instance) + " in " + EntityText(cycle.owner) +
-                              " instantiates " + EntityText(cycle.reference));
-}
-
 nlohmann::ordered_json TimeJson(bool present, int64_t seconds) {
   if (!present) return nullptr;
   std::string text = TimeText(seconds);
@@ -151,18 +38,21 @@ nlohmann::ordered_json TimeJson(bool present, int64_t seconds) {
 
 nlohmann::ordered_json EntityJson(const KovexEntity& entity) { return {{"id", entity.id}, {"name", entity.name}}; }
 
-void PrintJson(const CheckOptions& options, const CheckReport& report) {
+void PrintJson(const KovexCheckReport& report) {
   nlohmann::ordered_json out;
-  out["file"] = options.file;
-  out["ok"] = report.problems.empty();
+  out["file"] = report.file;
+  out["ok"] = report.Ok();
   out["status"] = KovexStatusJson(report.openStatus);
+  if (!report.opened) out["openError"] = report.openError;
   out["schemaVersion"] = {{"major", report.major}, {"minor", report.minor}, {"status", report.schema}};
   out["integrity"] = {{"outcome", report.integrity.outcome},
                       {"certificate", TimeJson(report.integrity.hasCertificate, report.integrity.certificateTime)},
                       {"newestKovexEntry", TimeJson(report.integrity.hasKovexEntry, report.integrity.newestEntryTime)},
                       {"techRepElements", report.integrity.techRepElements}};
+  out["entries"] = {{"read", report.entries}, {"xml", report.xmlEntries}};
+  out["representations"] = report.representations;
   nlohmann::ordered_json dangling = nlohmann::ordered_json::array();
-  for (const Dangling& entry : report.dangling)
+  for (const KovexDangling& entry : report.dangling)
     dangling.push_back({{"kind", entry.kind}, {"id", entry.entity.id}, {"name", entry.entity.name},
                         {"reason", entry.reason}});
   out["dangling"] = dangling;
@@ -173,8 +63,12 @@ void PrintJson(const CheckOptions& options, const CheckReport& report) {
                       {"reference", EntityJson(cycle.reference)},
                       {"fromRoot", cycle.fromRoot}});
   out["cycles"] = cycles;
-  out["problems"] = report.problems;
-  out["warnings"] = report.warnings;
+  nlohmann::ordered_json problems = nlohmann::ordered_json::array();
+  nlohmann::ordered_json warnings = nlohmann::ordered_json::array();
+  for (const KovexCheckProblem& problem : report.problems)
+    (problem.warning ? warnings : problems).push_back({{"place", problem.place}, {"problem", problem.problem}});
+  out["problems"] = problems;
+  out["warnings"] = warnings;
   KovexPrintJson(out);
 }
 
@@ -184,51 +78,33 @@ std::string TimeLine(bool present, int64_t seconds, const char* absent) {
   return (text.empty() ? std::to_string(seconds) + " s" : text) + " (" + std::to_string(seconds) + ")";
 }
 
-void PrintText(const CheckOptions& options, const CheckReport& report) {
-  std::printf("file:           %s\n", options.file.c_str());
+void PrintText(const KovexCheckReport& report) {
+  std::printf("file:           %s\n", report.file.c_str());
   std::printf("schema version: %u.%u, %s\n", report.major, report.minor, report.schema.c_str());
   std::printf("integrity:      %s\n", report.integrity.outcome.c_str());
   std::printf("  certificate:  %s\n",
               TimeLine(report.integrity.hasCertificate, report.integrity.certificateTime, "none").c_str());
   std::printf("  newest entry: %s\n",
               TimeLine(report.integrity.hasKovexEntry, report.integrity.newestEntryTime, "none").c_str());
+  std::printf("entries:        %d read whole, %d parsed as XML\n", report.entries, report.xmlEntries);
+  std::printf("geometry:       %d representations converted\n", report.representations);
   std::printf("dangling:       %zu\n", report.dangling.size());
   std::printf("cycles:         %zu\n", report.cycles.size());
-  for (const std::string& problem : report.problems) std::printf("problem: %s\n", problem.c_str());
-  for (const std::string& warning : report.warnings) std::printf("warning: %s\n", warning.c_str());
-  std::printf("%s\n", report.problems.empty() ? "ok" : "NOT OK");
+  for (const KovexCheckProblem& problem : report.problems)
+    if (!problem.warning) std::printf("problem: %s: %s\n", problem.place.c_str(), problem.problem.c_str());
+  for (const KovexCheckProblem& problem : report.problems)
+    if (problem.warning) std::printf("warning: %s: %s\n", problem.place.c_str(), problem.problem.c_str());
+  std::printf("%s\n", report.Ok() ? "ok" : "NOT OK");
 }
 
 int RunCheck(const CheckOptions& options) {
-  ZEMKovexImportToolsTraces.SetCapture([](const std::string&) {});
-  ZEMKovexParser parser;
-  CheckReport report;
-  report.openStatus = parser.InitParsing(ZEMUnicodeString(options.file));
-  parser.GetKovexSchemaVersion(report.major, report.minor);
-  bool opened = KovexOpenSucceeded(report.openStatus);
-  report.schema = report.openStatus == kSchemaNotSupported ? "not supported"
-                  : report.openStatus == kNewerMinor       ? "newer minor version than this reader knows"
-                  : opened                                 ? "supported"
-                                                           : "unknown";
-  if (opened) {
-    report.integrity = CheckIntegrity(parser, report.major);
-    FindDangling(parser, report.dangling);
-    ZEMLightXmlElementItf* root = nullptr;
-    parser.GetProductStructureRootReference(&root);
-    report.cycles = KovexFindCycles(parser, root ? KovexDescribeEntity(parser, root).id : -1);
-  } else {
-    report.integrity.outcome = "not checked";
-  }
-  ListProblems(report);
+  KovexCheckReport report = KovexCheckDocument(options.file);
   if (options.json)
-    PrintJson(options, report);
-  else if (opened)
-    PrintText(options, report);
-  if (!opened) {
-    KovexPrintError(options.file, "open", report.openStatus);
-    return 2;
-  }
-  return report.problems.empty() ? 0 : 1;
+    PrintJson(report);
+  else if (report.opened)
+    PrintText(report);
+  if (!report.opened) KovexPrintError(options.file, "open", report.openStatus, report.openDetail);
+  return report.Ok() ? 0 : 1;
 }
 
 }  // namespace
@@ -238,6 +114,8 @@ KovexVerbRun KovexAttachCheckVerb(CLI::App& subcommand) {
   subcommand.add_option("FILE", options->file, "Kovex archive or document")->required();
   subcommand.add_flag("--json", options->json, "Print the report as JSON");
   subcommand.footer("Example:\n  kovex check sample.kovex\n"
-                    "  Exit status: 0 all is well, 1 something is wrong, 2 the document does not open.");
+                    "  Reads every entry whole (CRC checked), parses every XML entry, converts every\n"
+                    "  representation, resolves every reference and checks the integrity certificate.\n"
+                    "  Exit status: 0 nothing is wrong, 1 something is (or the document does not open).");
   return [options] { return RunCheck(*options); };
 }

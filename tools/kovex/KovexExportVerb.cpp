@@ -1,5 +1,6 @@
 // kovex export FILE -o OUT.glb [--json] [--max-occurrences N]: the expanded
 // product tree as a glTF 2.0 binary file.
+#include <cerrno>
 #include <cstdio>
 #include <fstream>
 #include <memory>
@@ -21,6 +22,8 @@ struct ExportVerbOptions {
 };
 
 void PrintReport(const ExportVerbOptions& options, const KovexExportResult& result) {
+  for (const KovexExportSkipped& rep : result.skipped)
+    KovexPrintWarning(options.file, "skipped ReferenceRep [" + std::to_string(rep.id) + "]: " + rep.reason);
   if (options.json) {
     nlohmann::ordered_json out;
     out["file"] = options.file;
@@ -41,8 +44,6 @@ void PrintReport(const ExportVerbOptions& options, const KovexExportResult& resu
   std::printf("%s: %d nodes for %lld occurrences, %d meshes, %d materials, %zu bytes\n", options.out.c_str(),
               result.nodes, result.occurrences, result.meshes, result.materials, result.bytes);
   if (result.cycles) std::printf("cycles: %lld occurrences not expanded\n", result.cycles);
-  for (const KovexExportSkipped& rep : result.skipped)
-    std::printf("skipped ReferenceRep [%d]: %s\n", rep.id, rep.reason.c_str());
 }
 
 int RunExport(const ExportVerbOptions& options) {
@@ -50,25 +51,32 @@ int RunExport(const ExportVerbOptions& options) {
   HRESULT status = S_OK;
   if (!KovexOpenDocument(parser, options.file, status)) return 1;
   if (!KovexRootReference(parser, options.file)) return 1;
+  if (KovexOutputIsInput(options.file, options.out)) return 1;
   std::ofstream file(options.out, std::ios::binary | std::ios::trunc);
   if (!file) {
-    KovexPrintError(options.out, "write", E_FAIL);
+    KovexPrintFailure(options.out, "write", KovexSystemError(errno));
     return 1;
   }
   KovexExportResult result;
   bool exported = KovexExportGlb(parser, options.exporting, file, result);
   file.close();
   if (!exported) {
-    std::fprintf(stderr, "kovex: %s: export failed: %s, nothing written\n", options.file.c_str(),
-                 result.error.c_str());
+    KovexPrintFailure(options.file, "export", result.error + ", nothing written");
     std::remove(options.out.c_str());
     return 1;
   }
   if (!file) {
-    KovexPrintError(options.out, "write", E_FAIL);
+    KovexPrintFailure(options.out, "write", KovexSystemError(errno));
     return 1;
   }
   PrintReport(options, result);
+  // Written, but without a mesh that should be there: a problem with the
+  // input. Technological representations are not geometry.
+  for (const KovexExportSkipped& rep : result.skipped) {
+    ZEMLightXmlElementItf* referenceRep = nullptr;
+    parser.GetReferenceRepFromLocalID(rep.id, &referenceRep);
+    if (!referenceRep || referenceRep->GetAttributeValue("format") != "TECHREP") return 1;
+  }
   return 0;
 }
 
@@ -81,7 +89,7 @@ KovexVerbRun KovexAttachExportVerb(CLI::App& subcommand) {
   subcommand.add_flag("--json", options->json, "Print the report as JSON");
   subcommand.add_option("--max-occurrences", options->exporting.maxOccurrences,
                         "Refuse trees of more occurrences than this")
-      ->check(CLI::PositiveNumber);
+      ->check(KovexAtLeastOne());
   subcommand.footer("Example:\n  kovex export sample.kovex -o sample.glb\n"
                     "  Writes one glTF node per occurrence; open the file in any glTF viewer.");
   return [options] { return RunExport(*options); };

@@ -58,11 +58,11 @@ Dressing ReadDressing(ZEMKovexParser& parser, ZEMLightXmlElementItf* element) {
   ZEMLightXmlElementItf* dressing = nullptr;
   HRESULT kind = parser.GetSurfaceAttributesElement(properties, &dressing);
   if (!dressing) return out;
-  if (kind == 9) {
+  if (kind == ZEM_S_COLOR) {
     HRESULT status = parser.GetColor(dressing, out.rgba[0], out.rgba[1], out.rgba[2], out.rgba[3]);
-    if (status == 21) out.rgba[3] = 1;
-    out.present = status == 20 || status == 21 || status == 22;
-  } else if (kind == 10) {
+    if (status == ZEM_S_COLOR_WITHOUT_ALPHA) out.rgba[3] = 1;
+    out.present = status == ZEM_S_COLOR_WITH_ALPHA || status == ZEM_S_COLOR_WITHOUT_ALPHA || status == ZEM_S_ALPHA_ONLY;
+  } else if (kind == ZEM_S_MATERIAL_ID) {
     out.present = MaterialColour(parser, dressing, out);
   }
   // A component that reads as no number ("nan", "inf") is not given.
@@ -153,7 +153,8 @@ class GltfExport {
     HRESULT status = _Parser.GetGeometricRepresentationBuffer(referenceRep, &buffer, length, docType);
     std::unique_ptr<char, decltype(&std::free)> owned(buffer, &std::free);
     if (status != S_OK) {
-      _Skipped.push_back({id, KovexStatusWords(status) + " (" + KovexStatusHex(status) + ")"});
+      std::string detail = KovexFailureDetail(_Parser);
+      _Skipped.push_back({id, KovexStatusCause(status, detail)});
       return pieces;
     }
     ZEMLumoScene scene;

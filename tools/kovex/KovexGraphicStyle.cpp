@@ -33,9 +33,9 @@ KovexGraphicStyle KovexReadGraphicStyle(ZEMKovexParser& parser, ZEMLightXmlEleme
 
   ZEMLightXmlElementItf* dressing = nullptr;
   style.dressing = parser.GetSurfaceAttributesElement(graphicProperties, &dressing);
-  if (style.dressing == 9 && dressing)
+  if (style.dressing == ZEM_S_COLOR && dressing)
     style.colorStatus = parser.GetColor(dressing, style.red, style.green, style.blue, style.alpha);
-  else if (style.dressing == 10 && dressing)
+  else if (style.dressing == ZEM_S_MATERIAL_ID && dressing)
     style.materialId = dressing->GetValue().Utf8();
 
   style.lineStatus = parser.GetLineAttributes(graphicProperties, style.lineRed, style.lineGreen, style.lineBlue,
@@ -73,7 +73,7 @@ std::string SurfaceText(const KovexGraphicStyle& style) {
 }
 
 bool HasLine(const KovexGraphicStyle& style) {
-  return style.lineStatus == S_OK || style.lineStatus == S_FALSE || style.lineStatus == 16;
+  return style.lineStatus == S_OK || style.lineStatus == S_FALSE || style.lineStatus == ZEM_S_LINE_WITHOUT_COLOR;
 }
 
 std::string LineText(const KovexGraphicStyle& style) {
@@ -103,18 +103,19 @@ std::string KovexGraphicStyleText(const KovexGraphicStyle& style) {
 nlohmann::ordered_json KovexGraphicStyleJson(const KovexGraphicStyle& style) {
   if (!style.present) return nullptr;
   nlohmann::ordered_json json = nlohmann::ordered_json::object();
-  if (style.dressing == 9 && (style.colorStatus == 20 || style.colorStatus == 21 || style.colorStatus == 22)) {
+  if (style.dressing == ZEM_S_COLOR && (style.colorStatus == ZEM_S_COLOR_WITH_ALPHA || style.colorStatus == ZEM_S_COLOR_WITHOUT_ALPHA ||
+                                     style.colorStatus == ZEM_S_ALPHA_ONLY)) {
     nlohmann::ordered_json color = nlohmann::ordered_json::object();
-    if (style.colorStatus != 22) {
+    if (style.colorStatus != ZEM_S_ALPHA_ONLY) {
       color["red"] = style.red;
       color["green"] = style.green;
       color["blue"] = style.blue;
     }
     if (style.colorStatus != 21) color["alpha"] = style.alpha;
     json["color"] = color;
-  } else if (style.dressing == 10) {
+  } else if (style.dressing == ZEM_S_MATERIAL_ID) {
     json["materialId"] = style.materialId;
-  } else if (style.dressing == 11) {
+  } else if (style.dressing == ZEM_S_MATERIAL_APPLICATION) {
     json["materialApplication"] = true;
   }
   if (HasLine(style)) {

@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
+#include "KovexCheck.h"
 #include "KovexJsonOutput.h"
 #include "KovexOpenDocument.h"
 #include "KovexStatusText.h"
@@ -30,7 +31,7 @@ struct DocumentInfo {
   std::string rootDocument;
   std::vector<SectionPresence> sections;
   int reference3D = 0, instance3D = 0, referenceRep = 0, instanceRep = 0;
-  bool integrityChecked = false, integrityCertified = false;
+  std::string integrity;
   int occurrences = 0;
 };
 
@@ -53,14 +54,12 @@ void ReadInfo(ZEMKovexParser& parser, DocumentInfo& info) {
       {"SpecificExtensionSet", Present(&ZEMKovexParser::GetSpecificExtensionSetNode, parser)},
   };
   parser.GetEntityCounts(info.reference3D, info.instance3D, info.referenceRep, info.instanceRep);
-  parser.GetIntegrityOutcome(info.integrityChecked, info.integrityCertified);
+  info.integrity = KovexCheckIntegrity(parser, info.major).outcome;
   parser.GetOccurenceCount(info.occurrences);
 }
 
-const char* IntegrityWords(const DocumentInfo& info) {
-  if (!info.integrityChecked) return "not checked";
-  return info.integrityCertified ? "passed" : "failed";
-}
+// The same words as check gives: the certificate is checked whatever the document holds.
+const char* IntegrityWords(const DocumentInfo& info) { return info.integrity.c_str(); }
 
 void PrintJson(const InfoOptions& options, const DocumentInfo& info) {
   nlohmann::ordered_json out;
@@ -87,7 +86,7 @@ void PrintText(const InfoOptions& options, const DocumentInfo& info) {
     list += (list.empty() ? "" : ", ") + std::string(section.name);
   }
   std::printf("file:           %s\n", options.file.c_str());
-  std::printf("status:         %s (%s)\n", KovexStatusWords(info.status).c_str(), KovexStatusHex(info.status).c_str());
+  std::printf("status:         %s (%s)\n", KovexStatusWords(info.status).c_str(), ZEMStatusName(info.status));
   std::printf("schema version: %u.%u\n", info.major, info.minor);
   std::printf("root document:  %s\n", info.rootDocument.c_str());
   std::printf("sections:       %s\n", present.empty() ? "none" : present.c_str());

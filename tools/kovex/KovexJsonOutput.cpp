@@ -11,5 +11,5 @@ void KovexPrintJson(const nlohmann::ordered_json& report) {
 }
 
 nlohmann::ordered_json KovexStatusJson(HRESULT status) {
-  return {{"code", KovexStatusHex(status)}, {"words", KovexStatusWords(status)}};
+  return {{"code", KovexStatusHex(status)}, {"name", ZEMStatusName(status)}, {"words", KovexStatusWords(status)}};
 }

@@ -1,6 +1,7 @@
 // kovex rep FILE ID -o OUT [--json]: writes the bytes of the representation
 // of ReferenceRep ID (decoded, converted to Lumo, or as stored) to OUT and
 // prints its document type and size.
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -26,7 +27,10 @@ bool WriteBytes(const std::string& path, const char* bytes, unsigned int length)
   std::FILE* file = std::fopen(path.c_str(), "wb");
   if (!file) return false;
   bool written = length == 0 || std::fwrite(bytes, 1, length, file) == length;
-  return std::fclose(file) == 0 && written;
+  int error = errno;
+  bool closed = std::fclose(file) == 0;
+  if (!written) errno = error;
+  return closed && written;
 }
 
 int RunRep(const RepOptions& options) {
@@ -36,7 +40,8 @@ int RunRep(const RepOptions& options) {
   ZEMLightXmlElementItf* referenceRep = nullptr;
   status = parser.GetReferenceRepFromLocalID(options.id, &referenceRep);
   if (FAILED(status) || !referenceRep) {
-    KovexPrintError(options.file, "ReferenceRep " + std::to_string(options.id), FAILED(status) ? status : E_FAIL);
+    KovexPrintError(options.file, "ReferenceRep " + std::to_string(options.id), FAILED(status) ? status : E_FAIL,
+                    "no ReferenceRep has that id");
     return 1;
   }
 
@@ -46,11 +51,13 @@ int RunRep(const RepOptions& options) {
   status = parser.GetGeometricRepresentationBuffer(referenceRep, &buffer, length, docType);
   std::unique_ptr<char, decltype(&std::free)> owned(buffer, &std::free);
   if (status != S_OK) {
-    KovexPrintError(options.file, "representation of ReferenceRep " + std::to_string(options.id), status);
+    KovexPrintError(options.file, "representation of ReferenceRep " + std::to_string(options.id), status,
+                    KovexFailureDetail(parser));
     return 1;
   }
+  if (KovexOutputIsInput(options.file, options.out)) return 1;
   if (!WriteBytes(options.out, buffer, length)) {
-    KovexPrintError(options.out, "write", E_FAIL);
+    KovexPrintFailure(options.out, "write", KovexSystemError(errno));
     return 1;
   }
 

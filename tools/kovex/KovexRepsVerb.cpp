@@ -26,6 +26,7 @@ struct RepLine {
   HRESULT status = S_OK;
   std::string docType;
   unsigned int size = 0;
+  std::string detail;  // why it failed
 };
 
 const ZEMUnicodeString kReferenceRepTag("ReferenceRep");
@@ -39,7 +40,10 @@ RepLine Describe(ZEMKovexParser& parser, ZEMLightXmlElementItf* referenceRep) {
   char* buffer = nullptr;
   line.status = parser.GetGeometricRepresentationBuffer(referenceRep, &buffer, line.size, docType);
   std::free(buffer);
-  if (line.status != S_OK) line.size = 0;
+  if (line.status != S_OK) {
+    line.size = 0;
+    line.detail = KovexFailureDetail(parser);
+  }
   line.docType = docType.Utf8();
   return line;
 }
@@ -52,7 +56,10 @@ void PrintJson(const RepsOptions& options, const std::vector<RepLine>& lines) {
     if (line.status == S_OK)
       item["size"] = line.size;
     else
+    {
       item["status"] = KovexStatusJson(line.status);
+      item["detail"] = line.detail;
+    }
     reps.push_back(item);
   }
   nlohmann::ordered_json out;
@@ -67,8 +74,8 @@ void PrintText(const std::vector<RepLine>& lines) {
     if (line.status == S_OK)
       std::printf("%s [%d] %s %u bytes\n", line.name.c_str(), line.id, type.c_str(), line.size);
     else
-      std::printf("%s [%d] %s failed: %s (%s)\n", line.name.c_str(), line.id, type.c_str(),
-                  KovexStatusWords(line.status).c_str(), KovexStatusHex(line.status).c_str());
+      std::printf("%s [%d] %s failed: %s\n", line.name.c_str(), line.id, type.c_str(),
+                  KovexStatusCause(line.status, line.detail).c_str());
   }
 }
 

@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
+#include "KovexGraphicStyle.h"
 #include "KovexJsonOutput.h"
 #include "KovexOpenDocument.h"
 #include "KovexStatusText.h"
@@ -56,7 +57,10 @@ const char* KindWord(ZEMLightSourceKind kind) {
   return "unknown";
 }
 
-nlohmann::ordered_json Triple(float a, float b, float c) { return nlohmann::ordered_json::array({a, b, c}); }
+// Floats go out in their own shortest form: 0.85f as 0.85, not 0.8500000238418579.
+nlohmann::ordered_json Triple(float a, float b, float c) {
+  return nlohmann::ordered_json::array({KovexFloatValue(a), KovexFloatValue(b), KovexFloatValue(c)});
+}
 
 nlohmann::ordered_json LightJson(const ZEM3DLightSourceRep& light) {
   nlohmann::ordered_json out;
@@ -71,7 +75,7 @@ nlohmann::ordered_json LightJson(const ZEM3DLightSourceRep& light) {
     light.GetPosition(x, y, z);
     out["position"] = Triple(x, y, z);
   }
-  out["intensity"] = light.GetIntensity();
+  out["intensity"] = KovexFloatValue(light.GetIntensity());
   return out;
 }
 

@@ -262,7 +262,8 @@ int RunShow(const ShowOptions& options) {
       PrintText(out, parser, element);
     return 0;
   }
-  KovexPrintError(options.file, "entity " + std::to_string(options.id), 8);
+  KovexPrintError(options.file, "entity " + std::to_string(options.id), ZEM_S_NOT_FOUND,
+                  "no Reference3D, Instance3D, ReferenceRep or InstanceRep has that id");
   return 1;
 }
 

@@ -1,53 +1,13 @@
-// One table of every status the library and its platform layers answer.
+// The tool's lines about failures, on the standard error, one a failure.
 #include "KovexStatusText.h"
 
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
 
-#include "ZEMIKovexImportManager.h"
-#include "ZEMLightXmlElementFactory.h"
-
-namespace {
-struct StatusWords {
-  HRESULT status;
-  const char* words;
-};
-
-const StatusWords kStatusWords[] = {
-    {S_OK, "opened"},
-    {S_FALSE, "nothing found"},
-    {5, "no graphic-properties element"},
-    {8, "not found"},
-    {9, "colour"},
-    {10, "material identifier"},
-    {11, "material application"},
-    {12, "no such material"},
-    {13, "basic material"},
-    {15, "texture material"},
-    {16, "line attributes without colour"},
-    {17, "custom viewpoint"},
-    {18, "perspective viewpoint"},
-    {19, "parallel viewpoint"},
-    {20, "colour with alpha"},
-    {21, "colour without alpha"},
-    {22, "alpha only"},
-    {23, "opened, newer minor schema version"},
-    {24, "representation without document type"},
-    {25, "element copied from another document, owned by the caller"},
-    {26, "opened, integrity certificate failed"},
-    {32, "root document unreadable"},
-    {static_cast<HRESULT>(0x80000001), "null argument"},
-    {static_cast<HRESULT>(0x80000004), "schema version not supported"},
-    {E_FAIL, "failed"},
-    {E_INVALIDARG, "invalid argument"},
-    {E_OUTOFMEMORY, "out of memory"},
-    {E_NOINTERFACE, "no such interface"},
-    {ZEM_E_ENTRY_UNREADABLE, "archive entry missing or unreadable"},
-    {ZEM_E_ENTRY_NOT_XML, "archive entry is not well-formed XML"},
-    {ZEM_E_NOT_AN_ARCHIVE, "not a ZIP archive"},
-    {ZEM_E_XML_MALFORMED, "not well-formed XML"},
-};
-}  // namespace
+#include "ZEMKovexParser.h"
 
 std::string KovexStatusHex(HRESULT status) {
   char text[16];
@@ -56,14 +16,53 @@ std::string KovexStatusHex(HRESULT status) {
 }
 
 std::string KovexStatusWords(HRESULT status) {
-  for (const StatusWords& entry : kStatusWords)
-    if (entry.status == status) return entry.words;
-  return "status " + KovexStatusHex(status);
+  if (std::strcmp(ZEMStatusName(status), "unknown status") == 0) return "status " + KovexStatusHex(status);
+  return ZEMStatusText(status);
 }
 
-bool KovexOpenSucceeded(HRESULT status) { return status == S_OK || status == 23 || status == 26; }
+bool KovexOpenSucceeded(HRESULT status) {
+  return status == S_OK || status == ZEM_S_NEWER_MINOR_VERSION || status == ZEM_S_INTEGRITY_FAILED;
+}
 
-void KovexPrintError(const std::string& file, const std::string& operation, HRESULT status) {
-  std::fprintf(stderr, "kovex: %s: %s failed: %s (%s)\n", file.c_str(), operation.c_str(),
-               KovexStatusWords(status).c_str(), KovexStatusHex(status).c_str());
+void KovexPrintFailure(const std::string& file, const std::string& operation, const std::string& detail) {
+  std::fflush(stdout);
+  std::fprintf(stderr, "kovex: %s: %s failed: %s\n", file.c_str(), operation.c_str(), detail.c_str());
+}
+
+namespace {
+// The detail without a leading "FILE: " when it names the file the line is about already.
+std::string WithoutFile(const std::string& file, const std::string& detail) {
+  std::vector<std::string> names = {file};
+  if (char* resolved = ::realpath(file.c_str(), nullptr)) {
+    names.emplace_back(resolved);
+    std::free(resolved);
+  }
+  for (const std::string& name : names)
+    if (detail.size() > name.size() + 2 && detail.compare(0, name.size() + 2, name + ": ") == 0)
+      return detail.substr(name.size() + 2);
+  return detail;
+}
+}  // namespace
+
+void KovexPrintError(const std::string& file, const std::string& operation, HRESULT status,
+                     const std::string& detail) {
+  KovexPrintFailure(file, operation, KovexStatusCause(status, WithoutFile(file, detail)));
+}
+
+std::string KovexStatusCause(HRESULT status, const std::string& detail) {
+  if (detail.empty()) return KovexStatusWords(status);
+  return status == E_FAIL ? detail : KovexStatusWords(status) + ": " + detail;
+}
+
+std::string KovexFailureDetail(const ZEMKovexParser& parser) {
+  ZEMUnicodeString detail;
+  parser.GetFailureDetail(detail);
+  return detail.Utf8();
+}
+
+std::string KovexSystemError(int error) { return std::strerror(error); }
+
+void KovexPrintWarning(const std::string& file, const std::string& text) {
+  std::fflush(stdout);
+  std::fprintf(stderr, "kovex: %s: warning: %s\n", file.c_str(), text.c_str());
 }

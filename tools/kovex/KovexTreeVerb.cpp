@@ -224,9 +224,9 @@ KovexVerbRun KovexAttachTreeVerb(CLI::App& subcommand) {
                       "Print each entity's colour, line and behaviour attributes");
   subcommand.add_flag("--json", options->json, "Print the tree as JSON, one object per occurrence");
   subcommand.add_option("--max-occurrences", options->maxOccurrences, "Stop after this many occurrences")
-      ->check(CLI::PositiveNumber);
+      ->check(KovexAtLeastOne());
   subcommand.add_option("--depth", options->depth, "Print the occurrences down to this depth only (1: below the root)")
-      ->check(CLI::PositiveNumber);
+      ->check(KovexAtLeastOne());
   subcommand.footer("Example:\n  kovex tree sample.kovex --depth 2 --matrix\n"
                     "  Prints the product tree, one occurrence a line, indented by depth.");
   return [options] { return RunTree(*options); };

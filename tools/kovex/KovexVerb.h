@@ -24,3 +24,8 @@ KovexVerbRun KovexAttachShowVerb(CLI::App& subcommand);
 KovexVerbRun KovexAttachSessionVerb(CLI::App& subcommand);
 KovexVerbRun KovexAttachTreeVerb(CLI::App& subcommand);
 KovexVerbRun KovexAttachViewsVerb(CLI::App& subcommand);
+KovexVerbRun KovexAttachPackVerb(CLI::App& subcommand);
+
+// Accepts a whole number of 1 or more; other values are refused in words
+// ("--depth: 0 is not allowed: give a whole number of 1 or more").
+const CLI::Validator& KovexAtLeastOne();

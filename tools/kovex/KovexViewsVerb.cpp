@@ -26,7 +26,7 @@ struct ViewsOptions {
 
 // A camera as decoded from a viewpoint element.
 struct Camera {
-  HRESULT kind = 8;       // 17 custom, 18 perspective, 19 parallel, 8 none, or a failure
+  HRESULT kind = ZEM_S_NOT_FOUND;  // ZEM_S_CUSTOM/PERSPECTIVE/PARALLEL_VIEWPOINT, ZEM_S_NOT_FOUND, or a failure
   HRESULT decoded = S_OK; // status of the decoder for the kind
   std::vector<double> position, sight, right, up, viewMatrix, projectionMatrix;
   double targetDistance = 0, nearPlane = 0, farPlane = 0, last = 0;  // last: field of view or visualized height
@@ -64,13 +64,13 @@ Camera ReadCamera(ZEMKovexParser& parser, ZEMLightXmlElementItf* view) {
   float *position = nullptr, *sight = nullptr, *right = nullptr, *up = nullptr;
   float *viewMatrix = nullptr, *projection = nullptr;
   float target = 0, nearPlane = 0, farPlane = 0, last = 0;
-  if (camera.kind == 18)
+  if (camera.kind == ZEM_S_PERSPECTIVE_VIEWPOINT)
     camera.decoded = parser.GetConicViewpointData(viewpoint, &position, &sight, &right, &up, target, nearPlane,
                                                   farPlane, last);
-  else if (camera.kind == 19)
+  else if (camera.kind == ZEM_S_PARALLEL_VIEWPOINT)
     camera.decoded = parser.GetCylindricViewpointData(viewpoint, &position, &sight, &right, &up, target, nearPlane,
                                                       farPlane, last);
-  else if (camera.kind == 17)
+  else if (camera.kind == ZEM_S_CUSTOM_VIEWPOINT)
     camera.decoded = parser.GetCustomViewpointData(viewpoint, &viewMatrix, &projection);
   camera.position = TakeFloats(position, 3);
   camera.sight = TakeFloats(sight, 3);
@@ -193,7 +193,7 @@ const char* KindWord(HRESULT kind) {
 }
 
 void PrintCameraText(const Camera& camera) {
-  if (camera.kind == 8) {
+  if (camera.kind == ZEM_S_NOT_FOUND) {
     std::printf("  viewpoint: none\n");
     return;
   }
@@ -204,7 +204,7 @@ void PrintCameraText(const Camera& camera) {
     return;
   }
   std::printf("\n");
-  if (camera.kind == 17) {
+  if (camera.kind == ZEM_S_CUSTOM_VIEWPOINT) {
     if (!camera.viewMatrix.empty()) std::printf("    view matrix %s\n", Numbers(camera.viewMatrix).c_str());
     if (!camera.projectionMatrix.empty())
       std::printf("    projection matrix %s\n", Numbers(camera.projectionMatrix).c_str());
@@ -216,7 +216,7 @@ void PrintCameraText(const Camera& camera) {
     if (!values->empty()) std::printf("    %s %s\n", word, Numbers(*values).c_str());
   std::printf("    target distance %s, near plane %s, far plane %s, %s %s\n",
               KovexNumberText(camera.targetDistance).c_str(), KovexNumberText(camera.nearPlane).c_str(),
-              KovexNumberText(camera.farPlane).c_str(), camera.kind == 18 ? "field of view" : "visualized height",
+              KovexNumberText(camera.farPlane).c_str(), camera.kind == ZEM_S_PERSPECTIVE_VIEWPOINT ? "field of view" : "visualized height",
               KovexNumberText(camera.last).c_str());
 }
 
@@ -244,14 +244,14 @@ nlohmann::ordered_json NumbersJson(const std::vector<double>& values) {
 }
 
 nlohmann::ordered_json CameraJson(const Camera& camera) {
-  if (camera.kind == 8) return nullptr;
+  if (camera.kind == ZEM_S_NOT_FOUND) return nullptr;
   nlohmann::ordered_json json = {{"kind", KindWord(camera.kind)}};
   HRESULT status = FAILED(camera.kind) ? camera.kind : camera.decoded;
   if (FAILED(status)) {
     json["error"] = {{"code", KovexStatusHex(status)}, {"words", KovexStatusWords(status)}};
     return json;
   }
-  if (camera.kind == 17) {
+  if (camera.kind == ZEM_S_CUSTOM_VIEWPOINT) {
     json["viewMatrix"] = NumbersJson(camera.viewMatrix);
     json["projectionMatrix"] = NumbersJson(camera.projectionMatrix);
     return json;
@@ -263,7 +263,7 @@ nlohmann::ordered_json CameraJson(const Camera& camera) {
   json["targetDistance"] = camera.targetDistance;
   json["nearPlaneDistance"] = camera.nearPlane;
   json["farPlaneDistance"] = camera.farPlane;
-  json[camera.kind == 18 ? "fieldOfView" : "visualizedHeight"] = camera.last;
+  json[camera.kind == ZEM_S_PERSPECTIVE_VIEWPOINT ? "fieldOfView" : "visualizedHeight"] = camera.last;
   return json;
 }
 

@@ -1,0 +1,90 @@
+// kovex pack: a folder (or files) into an archive with a fresh integrity
+// certificate, that check then passes; refusals in words.
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+#include <string>
+
+#include "ZEMToolRun.h"
+
+namespace {
+using Json = nlohmann::json;
+
+class KovexPackVerbTest : public ZEMToolTest {
+ protected:
+  // folder/src: a manifest, its root document, a mesh, a stale certificate and a nested file.
+  std::string WriteSources() {
+    std::string src = _Folder.File("src");
+    EXPECT_EQ(std::system(("mkdir -p " + ZEMShellQuote(src + "/more")).c_str()), 0);
+    ZEMWriteTestFile(src + "/Manifest.xml", "<Manifest><Root>Doc.kovex</Root></Manifest>");
+    ZEMWriteTestFile(src + "/Doc.kovex",
+                     "<Model_KOVEX><Header><SchemaVersion>4.2</SchemaVersion></Header><ProductStructure root='1'>"
+                     "<Reference3D id='1' name='Root'/>"
+                     "<ReferenceRep id='2' name='Box' format='Tessellated' version='1.0' "
+                     "associatedFile='urn:KOVEX:Box.xml'/></ProductStructure></Model_KOVEX>");
+    ZEMWriteTestFile(src + "/Box.xml",
+                     "<AssociatedXML name='Box'><Mesh><Positions count='3'>0 0 0  1 0 0  0 1 0</Positions>"
+                     "<Face><Strip count='3'>0 1 2</Strip></Face></Mesh></AssociatedXML>");
+    ZEMWriteTestFile(src + "/IntegrityCertificate.bin", std::string(13, '\0'));
+    ZEMWriteTestFile(src + "/more/notes.txt", "packed by path");
+    return src;
+  }
+};
+}  // namespace
+
+// A folder packs Manifest.xml first, then by name, nested files by relative path, and a fresh certificate.
+TEST_F(KovexPackVerbTest, FolderPacksAndChecks) {
+  std::string src = WriteSources();
+  std::string out = _Folder.File("out.kovex");
+  ZEMToolRun pack = Run("pack " + ZEMShellQuote(src) + " -o " + ZEMShellQuote(out));
+  ASSERT_EQ(pack.exitStatus, 0) << pack.err;
+  EXPECT_EQ(pack.out, "");
+  ZEMToolRun check = Run("check " + ZEMShellQuote(out) + " --json");
+  EXPECT_EQ(check.exitStatus, 0) << check.out << check.err;
+  Json report = Json::parse(check.out);
+  EXPECT_EQ(report["integrity"]["outcome"], "passed");
+  EXPECT_EQ(report["representations"], 1);
+  EXPECT_EQ(report["entries"]["read"], 5);
+
+  std::string bytes = ZEMReadTestFile(out);
+  size_t manifest = bytes.find("Manifest.xml"), box = bytes.find("Box.xml"), doc = bytes.find("Doc.kovex");
+  EXPECT_LT(manifest, box);
+  EXPECT_LT(box, doc);
+  EXPECT_NE(bytes.find("more/notes.txt"), std::string::npos);
+}
+
+// A given time makes the same bytes every time.
+TEST_F(KovexPackVerbTest, FixedTimeIsReproducible) {
+  std::string src = WriteSources();
+  std::string a = _Folder.File("a.kovex"), b = _Folder.File("b.kovex");
+  ASSERT_EQ(Run("pack " + ZEMShellQuote(src) + " -o " + ZEMShellQuote(a) + " --time 1704067200").exitStatus, 0);
+  ASSERT_EQ(Run("pack " + ZEMShellQuote(src) + " -o " + ZEMShellQuote(b) + " --time 1704067200").exitStatus, 0);
+  EXPECT_EQ(ZEMReadTestFile(a), ZEMReadTestFile(b));
+  Json report = Json::parse(Run("check " + ZEMShellQuote(a) + " --json").out);
+  EXPECT_EQ(report["integrity"]["certificate"]["seconds"], 1704067200);
+}
+
+TEST_F(KovexPackVerbTest, Refusals) {
+  std::string src = WriteSources();
+  struct Case {
+    std::string arguments;
+    std::string err;
+  };
+  const Case cases[] = {
+      {"pack " + ZEMShellQuote(src + "/Box.xml") + " -o " + ZEMShellQuote(src + "/Box.xml"),
+       "kovex: " + src + "/Box.xml: pack failed: the output is one of the sources; choose another name\n"},
+      {"pack " + ZEMShellQuote(src) + " -o " + ZEMShellQuote(_Folder.File("x.kovex")) + " --time 100",
+       "kovex: " + _Folder.File("x.kovex") +
+           ": pack failed: --time 100 is outside what ZIP entries can carry (1980 to 2107, UTC)\n"},
+      {"pack " + ZEMShellQuote(_Folder.File("nothing.xml")) + " -o " + ZEMShellQuote(_Folder.File("x.kovex")),
+       "kovex: " + _Folder.File("nothing.xml") + ": read failed: No such file or directory\n"},
+      {"pack " + ZEMShellQuote(src) + " -o " + ZEMShellQuote(_Folder.File("no/folder/x.kovex")),
+       "kovex: " + _Folder.File("no/folder/x.kovex") + ": write failed: "},
+  };
+  for (const Case& c : cases) {
+    ZEMToolRun run = Run(c.arguments);
+    EXPECT_EQ(run.exitStatus, 1) << c.arguments;
+    EXPECT_EQ(run.err.substr(0, c.err.size()), c.err) << run.err;
+  }
+  EXPECT_EQ(ZEMReadTestFile(src + "/Box.xml").substr(0, 15), "<AssociatedXML ");
+}
