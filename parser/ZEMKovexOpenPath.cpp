@@ -125,6 +125,17 @@ HRESULT ZEMKovexParser::InitParsing(const ZEMUnicodeString& path) {
     ZEMSplitPath(archivePath, folder, rootName);
     _ImportManager->SetDocumentFolder(folder);
   }
+  // Hosts that read the document's entries through the process-wide manager
+  // find there what the parser opened last, as they always have; the parser
+  // itself reads through its own.
+  if (_SharedImportManager && _SharedImportManager != _ImportManager) {
+    bool shared = _SharedImportManager->LoadArchive(archivePath) == S_OK;
+    if (!archive && !shared) {
+      ZEMUnicodeString folder, file;
+      ZEMSplitPath(archivePath, folder, file);
+      _SharedImportManager->SetDocumentFolder(folder);
+    }
+  }
   localCopy.Remove();
 
   HRESULT requested = _ImportManager->GetXmlEntry(rootName, _RootNode);

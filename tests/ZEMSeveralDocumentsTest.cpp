@@ -170,10 +170,11 @@ TEST_F(SeveralDocuments, TexturesAndOtherDocumentsComeFromTheOwnArchive) {
   ExpectReading(Read(*c, 20, 10), "AAA", "oak A", 2);
 }
 
-// The archive a host loads into the process-wide manager stays what that
-// manager and the parsers opened from an element read, whatever parsers
-// open by path; the manager a path opening makes has the host's limits.
-TEST_F(SeveralDocuments, HostArchiveAndLimitsOfTheProcessWideManager) {
+// The process-wide manager holds the archive opened (or loaded by the host)
+// last, for the host and for parsers opened from an element, while parsers
+// opened by path read their own; the manager a path opening makes has the
+// process-wide manager's limits.
+TEST_F(SeveralDocuments, ProcessWideManagerAndItsLimits) {
   std::string hosts = Schema4Archive("host.kovex", "H");
   std::string other = Schema4Archive("other.kovex", "O");
   auto first = Open(other);  // the process-wide manager exists while a parser lives
@@ -187,13 +188,16 @@ TEST_F(SeveralDocuments, HostArchiveAndLimitsOfTheProcessWideManager) {
   std::unique_ptr<ZEMKovexParser, void (*)(ZEMKovexParser*)> fromElement(new ZEMKovexParser,
                                                                           [](ZEMKovexParser* p) { p->Release(); });
   ASSERT_EQ(fromElement->InitParsing(root), S_OK);
-  auto second = Open(other);
   ExpectReading(Read(*fromElement, 31, 30), "data of H", "steel H", 0);
+  auto second = Open(other);
   unsigned char* bytes = nullptr;
   unsigned int length = 0;
   ASSERT_EQ(shared->GetEntryBuffer("Data.bin", bytes, length), S_OK);
-  EXPECT_EQ(std::string(reinterpret_cast<char*>(bytes), length), "data of H");
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(bytes), length), "data of O");  // the last opening's
   std::free(bytes);
+  ExpectReading(Read(*first, 31, 30), "data of O", "steel O", 0);
+  ASSERT_EQ(shared->LoadArchive(ZEMUnicodeString(hosts)), S_OK);
+  ExpectReading(Read(*second, 31, 30), "data of O", "steel O", 0);  // its own, whatever the host loads
 
   shared->SetEntrySizeLimit(100);  // the manifest fits, the root document does not
   auto limited = std::unique_ptr<ZEMKovexParser, void (*)(ZEMKovexParser*)>(new ZEMKovexParser,
