@@ -57,6 +57,9 @@ void BM_InitParsingPath(benchmark::State& state) {
     HRESULT status = parser->InitParsing(ZEMUnicodeString(path.c_str()));
     if (FAILED(status)) state.SkipWithError("InitParsing failed");
     parser->Release();
+    // The occurrence dictionary is process-wide: emptied so that every
+    // iteration numbers the document again.
+    ZEMKovexImportUtilities::ClearOccurences();
   }
   state.SetItemsProcessed(state.iterations() * state.range(0));
 }

@@ -138,7 +138,7 @@ HRESULT ZEMKovexParser::InitParsing(const ZEMUnicodeString& path) {
   }
   localCopy.Remove();
 
-  HRESULT requested = _ImportManager->GetXmlEntry(rootName, _RootNode);
+  HRESULT requested = _ImportManager->GetRootXmlEntry(rootName, _RootNode);
   if (_RootNode && FAILED(requested) && _RootNode->GetValue().Compare(ZEMUnicodeString())) {
     if (!archive && LooksLikeZip(archivePath))
       RecordFailureDetail(ZEMUnicodeString("begins as a ZIP archive but does not read as one (truncated or "

@@ -316,3 +316,148 @@ TEST(ZEMImportManager, DeclaredSizesBeyondData) {
     EXPECT_TRUE(status == ZEM_E_ENTRY_UNREADABLE || (status == S_OK && read == payload)) << c.what;
   }
 }
+
+namespace {
+// Text that deflates to almost nothing: about 1000 to 1.
+std::string Spaces(size_t count) { return "<a>" + std::string(count, ' ') + "</a>"; }
+// Text that deflates far less well.
+std::string Numbers(size_t count) {
+  std::string text = "<n>";
+  for (size_t i = 0; text.size() < count; ++i) text += std::to_string(i * 2654435761u % 1000003u) + " ";
+  return text + "</n>";
+}
+}  // namespace
+
+// Past the size floor an entry may inflate to at most ratio times its compressed size;
+// a stored entry never exceeds it. A hit reads as unreadable, by both read operations.
+TEST(ZEMImportManager, InflationRatioLimit) {
+  ZEMTestFolder folder;
+  const std::string path = folder.File("r.kovex");
+  const size_t kSize = size_t(2) << 20;
+  ZEMWriteTestArchive(path, {{"spaces.xml", Spaces(kSize)},
+                             {"numbers.xml", Numbers(kSize)},
+                             {"stored.xml", Spaces(kSize), 0, true}});
+  Manager manager = NewManager();
+  EXPECT_EQ(manager->GetInflationRatioLimit(), 200u);
+  EXPECT_EQ(manager->GetInflationSizeFloor(), uint64_t(8) << 20);
+  ASSERT_EQ(manager->LoadArchive(path.c_str()), S_OK);
+  struct Case {
+    uint64_t ratio;
+    uint64_t floor;
+    HRESULT spaces;
+  };
+  const Case kCases[] = {
+      {200, uint64_t(8) << 20, S_OK},              // the defaults: below the floor
+      {200, uint64_t(1) << 20, ZEM_E_ENTRY_UNREADABLE},
+      {200, kSize + 7, S_OK},                      // the entry's exact size is not past the floor
+      {200, kSize + 6, ZEM_E_ENTRY_UNREADABLE},
+      {2000, 0, S_OK},
+      {0, 0, S_OK},                                // no ratio limit
+  };
+  for (const Case& c : kCases) {
+    manager->SetInflationRatioLimit(c.ratio, c.floor);
+    std::string read;
+    EXPECT_EQ(ReadBuffer(*manager, "spaces.xml", read), c.spaces) << c.ratio << " " << c.floor;
+    if (c.spaces == S_OK) {
+      EXPECT_EQ(read, Spaces(kSize));
+      ZEMLightXmlElementItf* root = nullptr;
+      EXPECT_EQ(manager->GetXmlEntry("spaces.xml", root), S_OK);
+      delete root;
+    } else {
+      ExpectEmptyElementOnFailure(*manager, "spaces.xml", ZEM_E_ENTRY_UNREADABLE);
+      const std::string detail = manager->GetLastFailureDetail().Utf8();
+      const std::string start = "entry spaces.xml inflates past the ratio limit of " + std::to_string(c.ratio) + " (" +
+                                std::to_string(kSize + 7) + " bytes from ";
+      EXPECT_EQ(detail.substr(0, start.size()), start) << detail;
+    }
+    EXPECT_EQ(ReadBuffer(*manager, "numbers.xml", read), S_OK) << c.ratio << " " << c.floor;
+    EXPECT_EQ(read, Numbers(kSize));
+    EXPECT_EQ(ReadBuffer(*manager, "stored.xml", read), S_OK) << c.ratio << " " << c.floor;
+  }
+}
+
+// The root document limit applies to GetRootXmlEntry only, under the entry size limit.
+TEST(ZEMImportManager, RootDocumentSizeLimit) {
+  ZEMTestFolder folder;
+  const std::string path = folder.File("root.kovex");
+  ZEMWriteTestArchive(path, {{"ten.xml", "<a>67</a>\n"}});
+  ZEMWriteTestFile(folder.File("plain.xml"), "<a>67</a>\n");
+  Manager manager = NewManager();
+  EXPECT_EQ(manager->GetRootDocumentSizeLimit(), uint64_t(1) << 30);
+  manager->SetRootDocumentSizeLimit(uint64_t(1) << 40);
+  EXPECT_EQ(manager->GetRootDocumentSizeLimit(), 0xFFFFFFFFu);
+  manager->SetRootDocumentSizeLimit(9);
+  ZEMLightXmlElementItf* root = nullptr;
+  for (const std::string& name : {folder.File("plain.xml"), std::string("ten.xml")}) {
+    if (name == "ten.xml") {
+      ASSERT_EQ(manager->LoadArchive(path.c_str()), S_OK);
+    }
+    ASSERT_EQ(manager->GetRootXmlEntry(name.c_str(), root), ZEM_E_ENTRY_UNREADABLE) << name;
+    EXPECT_EQ(manager->GetLastFailureDetail().Utf8(),
+              name + " is 10 bytes, larger than the root document size limit of 9 bytes");
+    ASSERT_NE(root, nullptr);
+    EXPECT_TRUE(root->GetTag().IsEmpty());
+    delete root;
+    ASSERT_EQ(manager->GetXmlEntry(name.c_str(), root), S_OK) << name;
+    delete root;
+    manager->SetRootDocumentSizeLimit(10);
+    ASSERT_EQ(manager->GetRootXmlEntry(name.c_str(), root), S_OK) << name;
+    EXPECT_EQ(root->GetValue(), "67");
+    delete root;
+    manager->SetEntrySizeLimit(9);
+    ExpectEmptyElementOnFailure(*manager, name.c_str(), ZEM_E_ENTRY_UNREADABLE);
+    EXPECT_EQ(manager->GetRootXmlEntry(name.c_str(), root), ZEM_E_ENTRY_UNREADABLE) << name;
+    delete root;
+    manager->SetEntrySizeLimit(uint64_t(2) << 30);
+    manager->SetRootDocumentSizeLimit(9);
+  }
+}
+
+// Elements nested deeper than the depth limit make the entry not XML; 0 lifts the limit.
+TEST(ZEMImportManager, ElementDepthLimit) {
+  auto nested = [](size_t depth) {
+    std::string text;
+    for (size_t i = 0; i < depth; ++i) text += "<e>";
+    for (size_t i = 0; i < depth; ++i) text += "</e>";
+    return text;
+  };
+  ZEMTestFolder folder;
+  const std::string path = folder.File("deep.kovex");
+  ZEMWriteTestArchive(path, {{"1000.xml", nested(1000)}, {"1001.xml", nested(1001)}});
+  Manager manager = NewManager();
+  EXPECT_EQ(manager->GetElementDepthLimit(), 1000u);
+  ASSERT_EQ(manager->LoadArchive(path.c_str()), S_OK);
+  ZEMLightXmlElementItf* root = nullptr;
+  EXPECT_EQ(manager->GetXmlEntry("1000.xml", root), S_OK);
+  delete root;
+  ExpectEmptyElementOnFailure(*manager, "1001.xml", ZEM_E_ENTRY_NOT_XML);
+  EXPECT_EQ(manager->GetLastFailureDetail().Utf8(), "1001.xml: elements nested deeper than the depth limit of 1000");
+  EXPECT_EQ(manager->GetRootXmlEntry("1001.xml", root), ZEM_E_ENTRY_NOT_XML);
+  delete root;
+  manager->SetElementDepthLimit(0);
+  EXPECT_EQ(manager->GetXmlEntry("1001.xml", root), S_OK);
+  delete root;
+  manager->SetElementDepthLimit(3);
+  ExpectEmptyElementOnFailure(*manager, "1000.xml", ZEM_E_ENTRY_NOT_XML);
+}
+
+// A deflated entry whose data does not match the CRC of its headers reads as absent.
+TEST(ZEMImportManager, DeflatedEntryWithWrongCrcReadsAsAbsent) {
+  ZEMTestFolder folder;
+  const std::string path = folder.File("crc.kovex");
+  ZEMWriteTestArchive(path, {{"n.xml", Numbers(20000)}});
+  const std::string archive = ZEMReadTestFile(path);
+  const size_t central = archive.find("PK\x01\x02");
+  ASSERT_NE(central, std::string::npos);
+  std::string patched = archive;
+  for (size_t crc : {size_t(14), central + 16}) patched[crc] = static_cast<char>(patched[crc] ^ 1);
+  ZEMWriteTestFile(path, patched);
+  Manager manager = NewManager();
+  ASSERT_EQ(manager->LoadArchive(path.c_str()), S_OK);
+  std::string read;
+  EXPECT_EQ(ReadBuffer(*manager, "n.xml", read), ZEM_E_ENTRY_UNREADABLE);
+  EXPECT_EQ(manager->GetLastFailureDetail().Utf8(), "n.xml: CRC error");
+  // Without the ratio limit the entry goes through libzip's own reading, which checks as well.
+  manager->SetInflationRatioLimit(0, 0);
+  EXPECT_EQ(ReadBuffer(*manager, "n.xml", read), ZEM_E_ENTRY_UNREADABLE);
+}

@@ -1,6 +1,8 @@
 // The XML element layer: children, attributes, text content, malformed texts, copies, depth.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -76,6 +78,10 @@ TEST(ZEMLightXml, ValueConcatenatesOwnText) {
       {"<r>a\r\nb</r>", "a\nb"},
       {"<r>a&#13;b</r>", "a\rb"},
       {"<r/>", ""},
+      {"<r>a<!-- c -->b</r>", "ab"},
+      {"<r>a<c/>b<![CDATA[&c]]>d&amp;<e/>f</r>", "ab&cd&f"},
+      {"<r><![CDATA[x]]>y</r>", "xy"},
+      {"<r>\n  <![CDATA[x]]>\n  <c/>\n</r>", "x"},
   };
   for (const Case& c : kCases) {
     auto root = ZEMParseTestXml(c.xml);
@@ -209,4 +215,96 @@ TEST(ZEMLightXml, BogusPositions) {
   ZEMXmlPosition first = root->GetFirstChildPosition();
   EXPECT_NE(root->GetNextChild(first), nullptr);
   EXPECT_EQ(first, nullptr);
+}
+
+// The depth limit refuses a deeper document with its own status; the document element is level 1.
+TEST(ZEMLightXml, DepthLimit) {
+  const std::string text = "<a><b><c/></b><d>t</d></a>";
+  for (size_t limit : {size_t(0), size_t(3), size_t(4)}) {
+    ZEMLightXmlElementItf* root = nullptr;
+    ZEMLightXmlError error;
+    ASSERT_EQ(ZEMLightXmlParse(text.data(), text.size(), root, ZEMLightXmlParseOptions{limit}, error), S_OK) << limit;
+    delete root;
+  }
+  for (size_t limit : {size_t(1), size_t(2)}) {
+    ZEMLightXmlElementItf* root = reinterpret_cast<ZEMLightXmlElementItf*>(1);
+    ZEMLightXmlError error;
+    EXPECT_EQ(ZEMLightXmlParse(text.data(), text.size(), root, ZEMLightXmlParseOptions{limit}, error),
+              ZEM_E_XML_TOO_DEEP) << limit;
+    EXPECT_EQ(root, nullptr);
+    EXPECT_EQ(error.description, "elements nested deeper than the depth limit of " + std::to_string(limit));
+    EXPECT_FALSE(error.placed);
+  }
+}
+
+// A tree read in place from a block it takes over reads as one parsed from a copy; the
+// block goes with the tree, or at once when the text is refused (the leak checker sees both).
+TEST(ZEMLightXml, ParsesATakenOverBlockInPlace) {
+  const std::string text = "<r a='x&amp;y' b='plain'>one<c>two</c></r>";
+  auto* bytes = static_cast<unsigned char*>(std::malloc(text.size() + 1));
+  std::memcpy(bytes, text.data(), text.size());
+  ZEMLightXmlElementItf* root = nullptr;
+  ZEMLightXmlError error;
+  ASSERT_EQ(ZEMLightXmlParseOwned(bytes, text.size(), root, {}, error), S_OK);
+  std::unique_ptr<ZEMLightXmlElementItf> owner(root);
+  EXPECT_EQ(root->GetAttributeValue("a"), "x&y");
+  EXPECT_EQ(root->GetAttributeValue("b"), "plain");
+  EXPECT_EQ(root->GetValue(), "one");
+  EXPECT_EQ(Children(*root)[0]->GetValue(), "two");
+  // A string is made once, on its first read: later reads give the same object.
+  EXPECT_EQ(&root->GetAttributeValue("b"), &root->GetAttributeValue("b"));
+  EXPECT_EQ(&root->GetValue(), &root->GetValue());
+  EXPECT_EQ(&Children(*root)[0]->GetTag(), &Children(*root)[0]->GetTag());
+
+  // The text is changed as it is read: a failure gives its offset, not yet its line.
+  const std::string bad = "<r>\n<a\nb='1'></r>";
+  bytes = static_cast<unsigned char*>(std::malloc(bad.size() + 1));
+  std::memcpy(bytes, bad.data(), bad.size());
+  ZEMLightXmlElementItf* none = nullptr;
+  EXPECT_EQ(ZEMLightXmlParseOwned(bytes, bad.size(), none, {}, error), ZEM_E_XML_MALFORMED);
+  EXPECT_EQ(none, nullptr);
+  EXPECT_TRUE(error.offsetKnown);
+  EXPECT_FALSE(error.placed);
+  // The copying form places it on the caller's text.
+  EXPECT_EQ(ZEMLightXmlParse(bad.data(), bad.size(), none, error), ZEM_E_XML_MALFORMED);
+  EXPECT_TRUE(error.placed);
+  EXPECT_EQ(error.line, 3u);
+}
+
+// An element of a parsed tree can be overwritten with a copy; elements handed out before stay valid.
+TEST(ZEMLightXml, CopyIntoAParsedElement) {
+  auto tree = ZEMParseTestXml("<r><a k='1'>x<b/></a><c>y</c></r>");
+  auto other = ZEMParseTestXml("<o v='2'>z<p>q</p><s/></o>");
+  ASSERT_TRUE(tree && other);
+  ZEMLightXmlElementItf* a = Children(*tree)[0];
+  ZEMLightXmlElementItf* b = Children(*a)[0];
+  ASSERT_EQ(a->CopyFrom(other.get()), 0);
+  other.reset();
+  EXPECT_EQ(a->GetTag(), "o");
+  EXPECT_EQ(a->GetValue(), "z");
+  EXPECT_EQ(AttributeNames(*a), (std::vector<std::string>{"v"}));
+  EXPECT_EQ(a->GetAttributeValue("k"), "");
+  ASSERT_EQ(Children(*a).size(), 2u);
+  EXPECT_EQ(Children(*a)[0]->GetValue(), "q");
+  EXPECT_EQ(b->GetTag(), "b");
+  // Its own child copied into the root: read whole before the root changes.
+  ASSERT_EQ(tree->CopyFrom(a), 0);
+  EXPECT_EQ(tree->GetTag(), "o");
+  EXPECT_EQ(Children(*tree).size(), 2u);
+  EXPECT_EQ(tree->CopyFrom(nullptr), -1);
+  EXPECT_EQ(tree->CopyFrom(tree.get()), -1);
+}
+
+// An element with thousands of attributes is read, and a repeated one among them still refused.
+TEST(ZEMLightXml, ManyAttributes) {
+  std::string text = "<r";
+  for (int i = 0; i < 5000; ++i) text += " a" + std::to_string(i) + "='" + std::to_string(i) + "'";
+  auto root = ZEMParseTestXml(text + "/>");
+  ASSERT_TRUE(root);
+  EXPECT_EQ(AttributeNames(*root).size(), 5000u);
+  EXPECT_EQ(root->GetAttributeValue("a4999"), "4999");
+  ZEMLightXmlElementItf* none = nullptr;
+  const std::string repeated = text + " a2500='x'/>";
+  EXPECT_EQ(ZEMLightXmlParse(repeated.data(), repeated.size(), none), ZEM_E_XML_MALFORMED);
+  EXPECT_EQ(none, nullptr);
 }

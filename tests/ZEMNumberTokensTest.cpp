@@ -2,6 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <string>
 #include <limits>
 
 #include "ZEMKovexParser.h"
@@ -138,4 +141,86 @@ TEST(NumberTokens, NullValueIsRefused) {
   EXPECT_EQ(Peer::ReadDouble("1 2", 0, nullptr, end), E_FAIL);
   EXPECT_EQ(Peer::ReadFloat("1 2", 0, nullptr, end), E_FAIL);
   EXPECT_EQ(end, kEndUntouched);
+}
+
+namespace {
+
+// What the readers must give for one token: the C scan of the token, a comma
+// read as the point when the token holds none.
+bool ScannedToken(std::string token, double& value) {
+  if (token.find('.') == std::string::npos)
+    for (char& c : token)
+      if (c == ',') c = '.';
+  return ZEMUnicodeString(token.c_str()).ConvertToNum(&value, "%le") > 0;
+}
+
+// Both readers on "token 9", compared bit for bit with the scan.
+void ExpectReadAsScanned(const std::string& token) {
+  double wanted = kUntouched;
+  const bool number = ScannedToken(token, wanted);
+  ZEMUnicodeString text((token + " 9").c_str());
+  double d = kUntouched;
+  int end = kEndUntouched;
+  const HRESULT status = Peer::ReadDouble(text, 0, &d, end);
+  EXPECT_EQ(status, number ? S_OK : E_FAIL) << '"' << token << '"';
+  EXPECT_EQ(std::memcmp(&d, &wanted, sizeof d), 0) << '"' << token << "\" " << d << " vs " << wanted;
+  float f = static_cast<float>(kUntouched);
+  EXPECT_EQ(Peer::ReadFloat(text, 0, &f, end), status) << '"' << token << '"';
+  const float wantedFloat = static_cast<float>(wanted);
+  EXPECT_EQ(std::memcmp(&f, &wantedFloat, sizeof f), 0) << '"' << token << '"';
+}
+
+}  // namespace
+
+// Every form the scan knows reads as the scan reads it: signs, hexadecimal,
+// infinities, NaN, subnormals, out-of-range values, odd blanks, long digits.
+TEST(NumberTokens, CornerFormsReadAsTheScanDoes) {
+  const char* const kTokens[] = {
+      "0", "-0", "+0", "+7", "+-1", "-+1", "--1", "++1", "-", "+", ".", ".5", "-.5", "+.5", "5.", "1.5e", "1e+",
+      "1e-", "1E3", "00012", "0x1p3", "-0x1.8p1", "0X10", "0x", "-0x", "0xg", "0x.8", "inf", "-INF", "infinity",
+      "nan", "-nan", "nan(12)", "4.9e-324", "2.4703282292062327e-324", "2.2250738585072011e-308", "1e-400",
+      "-1e-400", "1e400", "-1e400", "1.7976931348623157e308", "1.7976931348623159e308", "\t7", "\v\f8", "7\t3",
+      "1,5", "1,5,6", "1.5,6", ",5", "12345678901234567890123456789", "0.000000000000000000000000000001",
+      "9007199254740993", "1e", "e5", "x", "1_0", "3.14abc", "0.1", "1.0000000596046447753906251",
+  };
+  for (const char* token : kTokens) ExpectReadAsScanned(token);
+}
+
+// Many decimal texts of every length and exponent read exactly as the scan.
+TEST(NumberTokens, DecimalTextsReadAsTheScanDoes) {
+  uint64_t state = 0x9E3779B97F4A7C15ull;
+  auto next = [&state]() {
+    state ^= state << 13;
+    state ^= state >> 7;
+    state ^= state << 17;
+    return state;
+  };
+  for (int i = 0; i < 20000; ++i) {
+    std::string token;
+    if (next() % 4 == 0) token += '-';
+    const int digits = 1 + static_cast<int>(next() % 25);
+    for (int d = 0; d < digits; ++d) token += static_cast<char>('0' + next() % 10);
+    if (next() % 2) {
+      token += '.';
+      const int fraction = static_cast<int>(next() % 20);
+      for (int d = 0; d < fraction; ++d) token += static_cast<char>('0' + next() % 10);
+    }
+    if (next() % 2) token += "e" + std::to_string(static_cast<int>(next() % 700) - 350);
+    ExpectReadAsScanned(token);
+  }
+}
+
+// Positions count characters, also in a text that is not ASCII.
+TEST(NumberTokens, PositionsCountCharactersBeyondAscii) {
+  ZEMUnicodeString text("é 1,5 中 2.5");
+  double d = kUntouched;
+  int end = kEndUntouched;
+  EXPECT_EQ(Peer::ReadDouble(text, 0, &d, end), E_FAIL);
+  EXPECT_EQ(end, 1);
+  EXPECT_EQ(Peer::ReadDouble(text, 2, &d, end), S_OK);
+  EXPECT_EQ(d, 1.5);
+  EXPECT_EQ(end, 5);
+  EXPECT_EQ(Peer::ReadDouble(text, 8, &d, end), S_OK);
+  EXPECT_EQ(d, 2.5);
+  EXPECT_EQ(end, -1);
 }

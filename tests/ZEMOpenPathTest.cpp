@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <string>
 
+#include "ZEMKovexImportManagerFactory.h"
 #include "ZEMKovexImportUtilities.h"
 #include "ZEMKovexParser.h"
 #include "ZEMTestArchive.h"
@@ -198,4 +199,31 @@ TEST_F(OpenPathTest, RemoteCopyRemovedOnFailures) {
   ZEMKovexParser third;
   EXPECT_EQ(third.InitParsing(ZEMUnicodeString(unsupported)), E_FAIL);
   EXPECT_FALSE(std::filesystem::exists(_Folder.File("no-such-directory")));
+}
+
+// A root document past the root document size limit is unreadable (status 32); the
+// manifest and other entries are still read under the entry size limit alone.
+TEST_F(OpenPathTest, RootDocumentPastItsSizeLimit) {
+  const std::string document = Document("4.2");
+  std::string path = _Folder.File("limited.kovex");
+  ZEMWriteTestArchive(path, {Entry("Manifest.xml", Manifest("doc.kovex")), Entry("doc.kovex", document)});
+  ZEMKovexParser parser;
+  ZEMIKovexImportManager* manager = nullptr;
+  ZEMKovexImportManagerFactory::GetKovexImportManager(manager);
+  ASSERT_NE(manager, nullptr);
+  const uint64_t saved = manager->GetRootDocumentSizeLimit();
+  manager->SetRootDocumentSizeLimit(document.size() - 1);
+  EXPECT_EQ(parser.InitParsing(ZEMUnicodeString(path)), 32);
+  ZEMUnicodeString detail;
+  EXPECT_EQ(parser.GetFailureDetail(detail), S_OK);
+  EXPECT_NE(detail.Utf8().find("doc.kovex is " + std::to_string(document.size()) +
+                               " bytes, larger than the root document size limit of " +
+                               std::to_string(document.size() - 1) + " bytes"),
+            std::string::npos)
+      << detail.Utf8();
+  manager->SetRootDocumentSizeLimit(document.size());
+  ZEMKovexParser second;
+  EXPECT_EQ(second.InitParsing(ZEMUnicodeString(path)), S_OK);
+  manager->SetRootDocumentSizeLimit(saved);
+  manager->Release();
 }

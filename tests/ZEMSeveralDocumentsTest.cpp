@@ -210,3 +210,31 @@ TEST_F(SeveralDocuments, ProcessWideManagerAndItsLimits) {
   shared->SetEntrySizeLimit(limit);
   shared->Release();
 }
+
+// A document's manager starts with every limit of the manager it is made from, and no archive.
+TEST_F(SeveralDocuments, DocumentManagerTakesEveryLimit) {
+  auto parser = Open(Schema4Archive("any.kovex", "X"));  // the process-wide manager exists while a parser lives
+  ZEMIKovexImportManager* shared = nullptr;
+  ASSERT_EQ(ZEMKovexImportManagerFactory::GetKovexImportManager(shared), S_OK);
+  const uint64_t entry = shared->GetEntrySizeLimit(), ratio = shared->GetInflationRatioLimit(),
+                 floor = shared->GetInflationSizeFloor(), root = shared->GetRootDocumentSizeLimit(),
+                 depth = shared->GetElementDepthLimit();
+  shared->SetEntrySizeLimit(1001);
+  shared->SetInflationRatioLimit(17, 1002);
+  shared->SetRootDocumentSizeLimit(1003);
+  shared->SetElementDepthLimit(19);
+  ZEMIKovexImportManager* own = shared->CreateDocumentManager();
+  ASSERT_NE(own, nullptr);
+  EXPECT_EQ(own->GetEntrySizeLimit(), 1001u);
+  EXPECT_EQ(own->GetInflationRatioLimit(), 17u);
+  EXPECT_EQ(own->GetInflationSizeFloor(), 1002u);
+  EXPECT_EQ(own->GetRootDocumentSizeLimit(), 1003u);
+  EXPECT_EQ(own->GetElementDepthLimit(), 19u);
+  EXPECT_EQ(own->GetEntryCount(), 0u);
+  own->Release();
+  shared->SetEntrySizeLimit(entry);
+  shared->SetInflationRatioLimit(ratio, floor);
+  shared->SetRootDocumentSizeLimit(root);
+  shared->SetElementDepthLimit(depth);
+  shared->Release();
+}

@@ -40,6 +40,7 @@ const ZEMStatusEntry kStatuses[] = {
     ZEM_STATUS(E_OUTOFMEMORY, "out of memory"),
     ZEM_STATUS(E_NOINTERFACE, "no such interface"),
     ZEM_STATUS(ZEM_E_XML_MALFORMED, "not well-formed XML"),
+    ZEM_STATUS(ZEM_E_XML_TOO_DEEP, "XML elements nested deeper than the depth limit"),
     ZEM_STATUS(ZEM_E_ENTRY_UNREADABLE, "archive entry missing or unreadable"),
     ZEM_STATUS(ZEM_E_ENTRY_NOT_XML, "archive entry is not well-formed XML"),
     ZEM_STATUS(ZEM_E_NOT_AN_ARCHIVE, "not a ZIP archive"),

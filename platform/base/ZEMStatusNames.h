@@ -35,6 +35,7 @@
 #define ZEM_E_NOTIMPL ((HRESULT)0x80004001)              // the operation is not implemented here
 // XML layer.
 #define ZEM_E_XML_MALFORMED ((HRESULT)0x80040201)        // the text is not well-formed XML
+#define ZEM_E_XML_TOO_DEEP ((HRESULT)0x80040202)         // elements nested deeper than the depth limit
 // Import manager.
 #define ZEM_E_ENTRY_UNREADABLE ((HRESULT)0x80040210)     // no such entry, or its bytes cannot be read
 #define ZEM_E_ENTRY_NOT_XML ((HRESULT)0x80040211)        // the entry is not well-formed XML

@@ -72,6 +72,28 @@ class ZEMIKovexImportManager : public ZEMBaseUnknown {
   // for none. Opening an archive clears it.
   virtual void SetDocumentFolder(const ZEMUnicodeString& folder) = 0;
 
+  // Reading limits against hostile archives; a hit reads as
+  // ZEM_E_ENTRY_UNREADABLE, as a larger entry does.
+  // - Inflation ratio: an entry of an archive that inflates to more than
+  //   the size floor (default 8 MiB) may hold at most ratio times its
+  //   compressed size (default 200).
+  // - Root document: the largest root document GetRootXmlEntry reads
+  //   (default 1 GiB; the entry size limit applies too).
+  // - Element depth: the deepest element nesting GetXmlEntry and
+  //   GetRootXmlEntry accept (default 1000 levels, the document element
+  //   counting as 1; 0 for no limit); a deeper document is refused with
+  //   ZEM_E_ENTRY_NOT_XML.
+  virtual void SetInflationRatioLimit(uint64_t ratio, uint64_t sizeFloor) = 0;
+  virtual uint64_t GetInflationRatioLimit() const = 0;
+  virtual uint64_t GetInflationSizeFloor() const = 0;
+  virtual void SetRootDocumentSizeLimit(uint64_t bytes) = 0;
+  virtual uint64_t GetRootDocumentSizeLimit() const = 0;
+  virtual void SetElementDepthLimit(uint64_t levels) = 0;
+  virtual uint64_t GetElementDepthLimit() const = 0;
+  // GetXmlEntry for the document that is opened, under the root document
+  // size limit.
+  virtual HRESULT GetRootXmlEntry(const ZEMUnicodeString& name, ZEMLightXmlElementItf*& root) = 0;
+
   // A new manager for the entries of one document: this manager's settings
   // (the limits), no archive open. A parser that opens a document by path
   // reads all of it through one of its own, so that what other parsers (or

@@ -1,5 +1,6 @@
 #include "ZEMKovexImportManager.h"
 
+#include <libdeflate.h>
 #include <sys/stat.h>
 #include <zip.h>
 
@@ -8,6 +9,7 @@
 #include <cstdlib>
 #include <cerrno>
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include "ZEMLightXmlElementFactory.h"
@@ -37,8 +39,10 @@ class GrowingBlock {
   void Grew(size_t n) { _Size += n; }
   size_t Size() const { return _Size; }
   size_t Capacity() const { return _Capacity; }
+  // Hands over the block with one byte of room past the data, set to 0.
   unsigned char* Release() {
-    if (!Reserve(_Size ? _Size : 1)) return nullptr;
+    if (!Reserve(_Size + 1)) return nullptr;
+    _Data[_Size] = 0;
     unsigned char* data = _Data;
     _Data = nullptr;
     return data;
@@ -86,10 +90,14 @@ std::string LibzipText(int code) {
   return text;
 }
 
-std::string LimitText(const std::string& what, uint64_t size, uint64_t limit) {
-  return what + " is " + std::to_string(size) + " bytes, larger than the entry size limit of " +
+std::string LimitText(const std::string& what, uint64_t size, uint64_t limit, const char* limitName) {
+  return what + " is " + std::to_string(size) + " bytes, larger than the " + limitName + " of " +
          std::to_string(limit) + " bytes";
 }
+
+struct InflaterDeleter {
+  void operator()(libdeflate_decompressor* inflater) const { libdeflate_free_decompressor(inflater); }
+};
 
 // A name that stays inside the folder it is read from: relative, no "..", no empty or "." part.
 bool StaysInside(const std::string& name) {
@@ -162,6 +170,10 @@ uint64_t ZEMKovexImportManager::GetEntrySizeLimit() const {
 void ZEMKovexImportManager::CopySettingsFrom(const ZEMKovexImportManager& other) {
   std::scoped_lock hold(_Lock, other._Lock);
   _EntrySizeLimit = other._EntrySizeLimit;
+  _InflationRatioLimit = other._InflationRatioLimit;
+  _InflationSizeFloor = other._InflationSizeFloor;
+  _RootDocumentSizeLimit = other._RootDocumentSizeLimit;
+  _ElementDepthLimit = other._ElementDepthLimit;
 }
 
 ZEMIKovexImportManager* ZEMKovexImportManager::CreateDocumentManager() {
@@ -185,25 +197,124 @@ ZEMUnicodeString ZEMKovexImportManager::GetArchivePath() const {
   return _ArchivePath;
 }
 
-HRESULT ZEMKovexImportManager::ReadArchiveEntry(int64_t index, unsigned char*& bytes, size_t& length) const {
+void ZEMKovexImportManager::SetRootDocumentSizeLimit(uint64_t bytes) {
+  std::lock_guard<std::recursive_mutex> hold(_Lock);
+  _RootDocumentSizeLimit = std::min(bytes, kLargestLimit);
+}
+
+uint64_t ZEMKovexImportManager::GetRootDocumentSizeLimit() const {
+  std::lock_guard<std::recursive_mutex> hold(_Lock);
+  return _RootDocumentSizeLimit;
+}
+
+void ZEMKovexImportManager::SetInflationRatioLimit(uint64_t ratio, uint64_t sizeFloor) {
+  std::lock_guard<std::recursive_mutex> hold(_Lock);
+  _InflationRatioLimit = ratio;
+  _InflationSizeFloor = sizeFloor;
+}
+
+uint64_t ZEMKovexImportManager::GetInflationRatioLimit() const {
+  std::lock_guard<std::recursive_mutex> hold(_Lock);
+  return _InflationRatioLimit;
+}
+
+uint64_t ZEMKovexImportManager::GetInflationSizeFloor() const {
+  std::lock_guard<std::recursive_mutex> hold(_Lock);
+  return _InflationSizeFloor;
+}
+
+void ZEMKovexImportManager::SetElementDepthLimit(uint64_t levels) {
+  std::lock_guard<std::recursive_mutex> hold(_Lock);
+  _ElementDepthLimit = levels;
+}
+
+uint64_t ZEMKovexImportManager::GetElementDepthLimit() const {
+  std::lock_guard<std::recursive_mutex> hold(_Lock);
+  return _ElementDepthLimit;
+}
+
+const char* ZEMKovexImportManager::LimitName(uint64_t limit) const {
+  return limit == _EntrySizeLimit ? "entry size limit" : "root document size limit";
+}
+
+// A deflated entry whose sizes and CRC are known is read raw and inflated in
+// one call by libdeflate, then checked against its CRC. The output block is
+// sized from the declared size, which the ratio limit has bounded by the
+// compressed bytes actually read.
+HRESULT ZEMKovexImportManager::InflateWhole(const zip_stat_t& stat, const std::string& name, unsigned char*& bytes,
+                                            size_t& length) const {
+  zip_file_t* file = zip_fopen_index(_Archive, stat.index, ZIP_FL_COMPRESSED);
+  if (!file) return Fail(ZEM_E_ENTRY_UNREADABLE, name + ": " + zip_strerror(_Archive));
+  GrowingBlock compressed;
+  bool complete = ReadAll(compressed, stat.comp_size, static_cast<size_t>(stat.comp_size),
+                          [file](unsigned char* to, size_t room) { return static_cast<int64_t>(zip_fread(file, to, room)); });
+  std::string readError = complete ? "" : zip_file_strerror(file);
+  zip_fclose(file);
+  if (!complete || compressed.Size() != stat.comp_size)
+    return Fail(ZEM_E_ENTRY_UNREADABLE, name + ": " +
+                                            (readError.empty() || readError == "No error"
+                                                 ? std::to_string(compressed.Size()) + " compressed bytes where " +
+                                                       std::to_string(stat.comp_size) + " are declared"
+                                                 : readError));
+  std::unique_ptr<libdeflate_decompressor, InflaterDeleter> inflater(libdeflate_alloc_decompressor());
+  if (!inflater) return Fail(E_OUTOFMEMORY, name + ": out of memory");
+  const size_t size = static_cast<size_t>(stat.size);
+  GrowingBlock inflated;
+  if (!inflated.Reserve(size + 1)) return Fail(E_OUTOFMEMORY, name + ": out of memory");
+  size_t produced = 0;
+  std::unique_ptr<unsigned char, decltype(&std::free)> input(compressed.Release(), &std::free);
+  if (!input) return Fail(E_OUTOFMEMORY, name + ": out of memory");
+  libdeflate_result result = libdeflate_deflate_decompress(inflater.get(), input.get(), static_cast<size_t>(stat.comp_size),
+                                                           inflated.Tail(), size, &produced);
+  input.reset();
+  if (result == LIBDEFLATE_INSUFFICIENT_SPACE)
+    return Fail(ZEM_E_ENTRY_UNREADABLE, name + ": more data than the declared " + std::to_string(size) + " bytes");
+  if (result != LIBDEFLATE_SUCCESS) return Fail(ZEM_E_ENTRY_UNREADABLE, name + ": damaged compressed data");
+  if (produced != size)
+    return Fail(ZEM_E_ENTRY_UNREADABLE, name + ": " + std::to_string(produced) + " bytes where " +
+                                            std::to_string(size) + " are declared");
+  if (libdeflate_crc32(0, inflated.Tail(), size) != stat.crc)
+    return Fail(ZEM_E_ENTRY_UNREADABLE, name + ": CRC error");
+  inflated.Grew(size);
+  length = size;
+  bytes = inflated.Release();
+  return bytes ? S_OK : Fail(E_OUTOFMEMORY, name + ": out of memory");
+}
+
+HRESULT ZEMKovexImportManager::ReadArchiveEntry(int64_t index, uint64_t limit, unsigned char*& bytes,
+                                                size_t& length) const {
   zip_stat_t stat;
   zip_stat_init(&stat);
   const char* entryName = zip_get_name(_Archive, static_cast<zip_uint64_t>(index), 0);
   std::string name = entryName ? entryName : "entry " + std::to_string(index);
   if (zip_stat_index(_Archive, static_cast<zip_uint64_t>(index), 0, &stat) != 0)
     return Fail(ZEM_E_ENTRY_UNREADABLE, name + ": " + zip_strerror(_Archive));
-  if ((stat.valid & ZIP_STAT_SIZE) && stat.size > _EntrySizeLimit)
-    return Fail(ZEM_E_ENTRY_UNREADABLE, LimitText(name, stat.size, _EntrySizeLimit));
+  bool sized = (stat.valid & ZIP_STAT_SIZE) != 0;
+  if (sized && stat.size > limit)
+    return Fail(ZEM_E_ENTRY_UNREADABLE, LimitText(name, stat.size, limit, LimitName(limit)));
+  // Data never inflates past its declared size (reading stops there), so
+  // the declared sizes decide the ratio.
+  if (sized && (stat.valid & ZIP_STAT_COMP_SIZE) && _InflationRatioLimit && stat.size > _InflationSizeFloor &&
+      (stat.comp_size == 0 || stat.size / stat.comp_size > _InflationRatioLimit ||
+       (stat.size / stat.comp_size == _InflationRatioLimit && stat.size % stat.comp_size)))
+    return Fail(ZEM_E_ENTRY_UNREADABLE, "entry " + name + " inflates past the ratio limit of " +
+                                            std::to_string(_InflationRatioLimit) + " (" + std::to_string(stat.size) +
+                                            " bytes from " + std::to_string(stat.comp_size) + ")");
+  const uint64_t wholeValid = ZIP_STAT_SIZE | ZIP_STAT_COMP_SIZE | ZIP_STAT_CRC | ZIP_STAT_COMP_METHOD |
+                              ZIP_STAT_ENCRYPTION_METHOD | ZIP_STAT_INDEX;
+  if ((stat.valid & wholeValid) == wholeValid && stat.comp_method == ZIP_CM_DEFLATE &&
+      stat.encryption_method == ZIP_EM_NONE && _InflationRatioLimit)
+    return InflateWhole(stat, name, bytes, length);
+
   zip_file_t* file = zip_fopen_index(_Archive, static_cast<zip_uint64_t>(index), 0);
   // Encrypted, unsupported method, bad local header.
   if (!file) return Fail(ZEM_E_ENTRY_UNREADABLE, name + ": " + zip_strerror(_Archive));
-  bool sized = (stat.valid & ZIP_STAT_SIZE) != 0;
   size_t expected = sized ? static_cast<size_t>(stat.size) : 0;
   GrowingBlock block;
   // libzip checks the CRC and the size at the end of the data: a mismatch
   // comes back as a read error. Reading stops one byte past the declared
   // size, so data that inflates beyond it costs no more than that size.
-  bool complete = ReadAll(block, sized ? stat.size : _EntrySizeLimit, expected, [file](unsigned char* to, size_t room) {
+  bool complete = ReadAll(block, sized ? stat.size : limit, expected, [file](unsigned char* to, size_t room) {
     return static_cast<int64_t>(zip_fread(file, to, room));
   });
   std::string readError = complete ? "" : zip_file_strerror(file);
@@ -223,19 +334,21 @@ HRESULT ZEMKovexImportManager::ReadArchiveEntry(int64_t index, unsigned char*& b
   return bytes ? S_OK : E_OUTOFMEMORY;
 }
 
-HRESULT ZEMKovexImportManager::ReadFile(const ZEMUnicodeString& path, unsigned char*& bytes, size_t& length) const {
+HRESULT ZEMKovexImportManager::ReadFile(const ZEMUnicodeString& path, uint64_t limit, unsigned char*& bytes,
+                                        size_t& length) const {
   struct stat info;
   if (path.IsEmpty()) return Fail(ZEM_E_ENTRY_UNREADABLE, "empty file name");
   if (::stat(path.ConvertToChar(), &info) != 0) return Fail(ZEM_E_ENTRY_UNREADABLE, path.Utf8() + ": " + std::strerror(errno));
   if (!S_ISREG(info.st_mode))
     return Fail(ZEM_E_ENTRY_UNREADABLE,
                 path.Utf8() + (S_ISDIR(info.st_mode) ? ": is a directory" : ": not a regular file"));
-  if (static_cast<uint64_t>(info.st_size) > _EntrySizeLimit)
-    return Fail(ZEM_E_ENTRY_UNREADABLE, LimitText(path.Utf8(), static_cast<uint64_t>(info.st_size), _EntrySizeLimit));
+  if (static_cast<uint64_t>(info.st_size) > limit)
+    return Fail(ZEM_E_ENTRY_UNREADABLE,
+                LimitText(path.Utf8(), static_cast<uint64_t>(info.st_size), limit, LimitName(limit)));
   std::FILE* file = std::fopen(path.ConvertToChar(), "rb");
   if (!file) return Fail(ZEM_E_ENTRY_UNREADABLE, path.Utf8() + ": " + std::strerror(errno));
   GrowingBlock block;
-  bool complete = ReadAll(block, _EntrySizeLimit, static_cast<size_t>(info.st_size),
+  bool complete = ReadAll(block, limit, static_cast<size_t>(info.st_size),
                           [file](unsigned char* to, size_t room) -> int64_t {
                             size_t n = std::fread(to, 1, room, file);
                             return (n == 0 && std::ferror(file)) ? -1 : static_cast<int64_t>(n);
@@ -247,47 +360,69 @@ HRESULT ZEMKovexImportManager::ReadFile(const ZEMUnicodeString& path, unsigned c
     return Fail(ZEM_E_ENTRY_UNREADABLE,
                 path.Utf8() + ": " +
                     (readFailed ? std::string(std::strerror(readErrno))
-                                : LimitText("the file", block.Size(), _EntrySizeLimit) + " or memory ran out"));
+                                : LimitText("the file", block.Size(), limit, LimitName(limit)) + " or memory ran out"));
   length = block.Size();
   bytes = block.Release();
   return bytes ? S_OK : E_OUTOFMEMORY;
 }
 
-HRESULT ZEMKovexImportManager::ReadEntry(const ZEMUnicodeString& name, unsigned char*& bytes, size_t& length) const {
+HRESULT ZEMKovexImportManager::ReadEntry(const ZEMUnicodeString& name, uint64_t limit, unsigned char*& bytes,
+                                         size_t& length) const {
   bytes = nullptr;
   length = 0;
   // While an archive is open its entries are all there is: a name taken from
   // a stranger's archive never reaches the local disk.
   // A plain document reads its companions from its own folder and nowhere else.
-  if (!_Archive && _DocumentFolder.IsEmpty()) return ReadFile(name, bytes, length);
+  if (!_Archive && _DocumentFolder.IsEmpty()) return ReadFile(name, limit, bytes, length);
   if (!_Archive) {
     if (!StaysInside(name.Utf8()))
       return Fail(ZEM_E_NAME_OUTSIDE_FOLDER, "'" + name.Utf8() + "' leaves the folder " + _DocumentFolder.Utf8());
     std::string folder = _DocumentFolder.Utf8();
     return ReadFile(ZEMUnicodeString(folder.back() == '/' ? folder + name.Utf8() : folder + "/" + name.Utf8()),
-                    bytes, length);
+                    limit, bytes, length);
   }
   if (name.IsEmpty()) return Fail(ZEM_E_ENTRY_UNREADABLE, "empty entry name");
   int64_t index = zip_name_locate(_Archive, name.ConvertToChar(), 0);
   if (index < 0) return Fail(ZEM_E_ENTRY_UNREADABLE, "no entry named '" + name.Utf8() + "' in " + _ArchivePath.Utf8());
-  return ReadArchiveEntry(index, bytes, length);
+  return ReadArchiveEntry(index, limit, bytes, length);
 }
 
-HRESULT ZEMKovexImportManager::GetXmlEntry(const ZEMUnicodeString& name, ZEMLightXmlElementItf*& root) {
+HRESULT ZEMKovexImportManager::ReadXmlEntry(const ZEMUnicodeString& name, uint64_t limit, ZEMLightXmlElementItf*& root) {
   root = nullptr;
   unsigned char* bytes = nullptr;
   size_t length = 0;
   std::lock_guard<std::recursive_mutex> hold(_Lock);
   _FailureDetail = ZEMUnicodeString();
-  HRESULT status = ReadEntry(name, bytes, length);
+  HRESULT status = ReadEntry(name, limit, bytes, length);
   if (SUCCEEDED(status)) {
+    // The tree is read in place and keeps the bytes for its texts.
+    ZEMLightXmlParseOptions options;
+    options.depthLimit = static_cast<size_t>(_ElementDepthLimit);
     ZEMLightXmlError error;
-    status = ZEMLightXmlParse(bytes, length, root, error);
-    std::free(bytes);
-    if (FAILED(status)) status = Fail(ZEM_E_ENTRY_NOT_XML, XmlErrorText(name, error));
+    status = ZEMLightXmlParseOwned(bytes, length, root, options, error);
+    if (status == E_OUTOFMEMORY) {
+      Fail(status, name.Utf8() + ": out of memory");
+    } else if (FAILED(status)) {
+      // The text was changed as it was read: the error is placed on the bytes read again.
+      if (error.offsetKnown && SUCCEEDED(ReadEntry(name, limit, bytes, length))) {
+        ZEMLightXmlPlaceError(bytes, length, error.offset, error);
+        std::free(bytes);
+      }
+      status = Fail(ZEM_E_ENTRY_NOT_XML, XmlErrorText(name, error));
+    }
   }
   if (FAILED(status) && !root) root = ZEMLightXmlElementFactory().CreateElement();
   return status;
+}
+
+HRESULT ZEMKovexImportManager::GetXmlEntry(const ZEMUnicodeString& name, ZEMLightXmlElementItf*& root) {
+  std::lock_guard<std::recursive_mutex> hold(_Lock);
+  return ReadXmlEntry(name, _EntrySizeLimit, root);
+}
+
+HRESULT ZEMKovexImportManager::GetRootXmlEntry(const ZEMUnicodeString& name, ZEMLightXmlElementItf*& root) {
+  std::lock_guard<std::recursive_mutex> hold(_Lock);
+  return ReadXmlEntry(name, std::min(_EntrySizeLimit, _RootDocumentSizeLimit), root);
 }
 
 HRESULT ZEMKovexImportManager::GetEntryBuffer(const ZEMUnicodeString& name, unsigned char*& bytes,
@@ -296,7 +431,7 @@ HRESULT ZEMKovexImportManager::GetEntryBuffer(const ZEMUnicodeString& name, unsi
   length = 0;
   std::lock_guard<std::recursive_mutex> hold(_Lock);
   _FailureDetail = ZEMUnicodeString();
-  HRESULT status = ReadEntry(name, bytes, size);
+  HRESULT status = ReadEntry(name, _EntrySizeLimit, bytes, size);
   if (SUCCEEDED(status)) length = static_cast<unsigned int>(size);
   return status;
 }
@@ -307,7 +442,7 @@ HRESULT ZEMKovexImportManager::GetTextureImage(const ZEMUnicodeString& name, ZEM
   size_t length = 0;
   std::lock_guard<std::recursive_mutex> hold(_Lock);
   _FailureDetail = ZEMUnicodeString();
-  HRESULT status = ReadEntry(name, bytes, length);
+  HRESULT status = ReadEntry(name, _EntrySizeLimit, bytes, length);
   if (FAILED(status)) return status;
   image = new ZEMPixelImage(name, bytes, length);
   std::free(bytes);

@@ -7,10 +7,16 @@
 #include "ZEMIKovexImportManager.h"
 
 struct zip;
+struct zip_stat;
+typedef struct zip_stat zip_stat_t;
 
 class ZEMKovexImportManager : public ZEMIKovexImportManager {
  public:
   static constexpr uint64_t kDefaultEntrySizeLimit = uint64_t(2) << 30;
+  static constexpr uint64_t kDefaultInflationRatioLimit = 200;
+  static constexpr uint64_t kDefaultInflationSizeFloor = uint64_t(8) << 20;
+  static constexpr uint64_t kDefaultRootDocumentSizeLimit = uint64_t(1) << 30;
+  static constexpr uint64_t kDefaultElementDepthLimit = 1000;
 
   ZEMKovexImportManager() = default;
   ZEMKovexImportManager(const ZEMKovexImportManager&) = delete;
@@ -31,6 +37,14 @@ class ZEMKovexImportManager : public ZEMIKovexImportManager {
   void SetEntrySizeLimit(uint64_t bytes) override;
   uint64_t GetEntrySizeLimit() const override;
   ZEMIKovexImportManager* CreateDocumentManager() override;
+  void SetInflationRatioLimit(uint64_t ratio, uint64_t sizeFloor) override;
+  uint64_t GetInflationRatioLimit() const override;
+  uint64_t GetInflationSizeFloor() const override;
+  void SetRootDocumentSizeLimit(uint64_t bytes) override;
+  uint64_t GetRootDocumentSizeLimit() const override;
+  void SetElementDepthLimit(uint64_t levels) override;
+  uint64_t GetElementDepthLimit() const override;
+  HRESULT GetRootXmlEntry(const ZEMUnicodeString& name, ZEMLightXmlElementItf*& root) override;
   const ZEMUnicodeString& GetLastFailureDetail() const override { return _FailureDetail; }
   void SetLastFailureDetail(const ZEMUnicodeString& detail) override;
   void SetDocumentFolder(const ZEMUnicodeString& folder) override;
@@ -43,9 +57,13 @@ class ZEMKovexImportManager : public ZEMIKovexImportManager {
 
  private:
   void CloseArchive();
-  HRESULT ReadArchiveEntry(int64_t index, unsigned char*& bytes, size_t& length) const;
-  HRESULT ReadFile(const ZEMUnicodeString& path, unsigned char*& bytes, size_t& length) const;
-  HRESULT ReadEntry(const ZEMUnicodeString& name, unsigned char*& bytes, size_t& length) const;
+  HRESULT ReadArchiveEntry(int64_t index, uint64_t limit, unsigned char*& bytes, size_t& length) const;
+  HRESULT InflateWhole(const zip_stat_t& stat, const std::string& name, unsigned char*& bytes, size_t& length) const;
+  HRESULT ReadFile(const ZEMUnicodeString& path, uint64_t limit, unsigned char*& bytes, size_t& length) const;
+  HRESULT ReadEntry(const ZEMUnicodeString& name, uint64_t limit, unsigned char*& bytes, size_t& length) const;
+  HRESULT ReadXmlEntry(const ZEMUnicodeString& name, uint64_t limit, ZEMLightXmlElementItf*& root);
+  // The limit that decided a size refusal, in words.
+  const char* LimitName(uint64_t limit) const;
   // Records the cause of a failure and answers status.
   HRESULT Fail(HRESULT status, const std::string& detail) const;
 
@@ -55,6 +73,10 @@ class ZEMKovexImportManager : public ZEMIKovexImportManager {
   zip* _Archive = nullptr;
   ZEMUnicodeString _ArchivePath;
   uint64_t _EntrySizeLimit = kDefaultEntrySizeLimit;
+  uint64_t _InflationRatioLimit = kDefaultInflationRatioLimit;
+  uint64_t _InflationSizeFloor = kDefaultInflationSizeFloor;
+  uint64_t _RootDocumentSizeLimit = kDefaultRootDocumentSizeLimit;
+  uint64_t _ElementDepthLimit = kDefaultElementDepthLimit;
   ZEMUnicodeString _DocumentFolder;
   mutable ZEMUnicodeString _FailureDetail;
   // One thread at a time in the archive (libzip's handle is not shared

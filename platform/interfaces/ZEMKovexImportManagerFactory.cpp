@@ -27,6 +27,9 @@ class ZEMKovexLocalImportManager : public ZEMKovexImportManager {
   HRESULT GetXmlEntry(const ZEMUnicodeString& name, ZEMLightXmlElementItf*& root) override {
     return _Shared ? _Shared->GetXmlEntry(name, root) : ZEMKovexImportManager::GetXmlEntry(name, root);
   }
+  HRESULT GetRootXmlEntry(const ZEMUnicodeString& name, ZEMLightXmlElementItf*& root) override {
+    return _Shared ? _Shared->GetRootXmlEntry(name, root) : ZEMKovexImportManager::GetRootXmlEntry(name, root);
+  }
   HRESULT GetEntryBuffer(const ZEMUnicodeString& name, unsigned char*& bytes, unsigned int& length) override {
     return _Shared ? _Shared->GetEntryBuffer(name, bytes, length)
                    : ZEMKovexImportManager::GetEntryBuffer(name, bytes, length);

@@ -14,10 +14,17 @@ class ZEMLightXmlElementFactory {
 };
 
 // ZEMLightXmlParse answers ZEM_E_XML_MALFORMED (ZEMStatusNames.h) for a
-// text that is not well-formed XML.
+// text that is not well-formed XML, and ZEM_E_XML_TOO_DEEP for elements
+// nested deeper than the depth limit of its options.
+
+struct ZEMLightXmlParseOptions {
+  // Deepest element nesting accepted (the document element is level 1); 0
+  // accepts any depth.
+  size_t depthLimit = 0;
+};
 
 // Parses an XML text (UTF-8, UTF-16 or UTF-32, detected from its start)
-// into a tree. On S_OK, root is the document element, owned by the caller,
+// into a tree, after copying it. On S_OK, root is the document element, owned by the caller,
 // who deletes it. A text that is not one well-formed document gives
 // ZEM_E_XML_MALFORMED and no tree; error, when given, receives a one-line
 // description with the byte offset.
@@ -28,6 +35,7 @@ HRESULT ZEMLightXmlParse(const void* data, size_t size, ZEMLightXmlElementItf*& 
 struct ZEMLightXmlError {
   std::string description;
   bool placed = false;   // whether offset, line and column are known
+  bool offsetKnown = false;  // whether offset is known (line and column may not be yet)
   size_t offset = 0;     // bytes from the start of the text
   unsigned line = 0;     // from 1
   unsigned column = 0;   // from 1, in bytes from the line's start
@@ -35,6 +43,18 @@ struct ZEMLightXmlError {
 
 // As above, with the cause in error (cleared on success).
 HRESULT ZEMLightXmlParse(const void* data, size_t size, ZEMLightXmlElementItf*& root, ZEMLightXmlError& error);
+HRESULT ZEMLightXmlParse(const void* data, size_t size, ZEMLightXmlElementItf*& root,
+                         const ZEMLightXmlParseOptions& options, ZEMLightXmlError& error);
+
+// As ZEMLightXmlParse, on a malloc block of size + 1 bytes (the last one is
+// room for a terminator) that the call takes over, whatever its outcome: the
+// text is read in place and the tree keeps the block for its texts, so no
+// second copy of the document is made. The block is freed with the tree, or
+// at once when no tree comes. The text is changed as it is read, so a
+// failure gives the offset only (offsetKnown); a caller that can read the
+// text again places it with ZEMLightXmlPlaceError.
+HRESULT ZEMLightXmlParseOwned(unsigned char* bytes, size_t size, ZEMLightXmlElementItf*& root,
+                              const ZEMLightXmlParseOptions& options, ZEMLightXmlError& error);
 
 // Fills the place of error from a byte offset into the text data: line and
 // column counted over the bytes before it (line ends: LF, CR LF or CR).

@@ -1,79 +1,99 @@
-// KovexGltfWriter: gathers nodes, meshes and PBR materials and writes them
-// as one glTF 2.0 binary file (.glb): a JSON chunk and one binary buffer.
-// Everything added is copied; the writer owns it until it is destroyed.
+// KovexGltfWriter: a glTF 2.0 asset written as it is built. Geometry goes
+// to a scratch file at once (compressed with EXT_meshopt_compression when
+// asked), node objects as JSON text to another one, so that memory holds
+// only the small tables (accessors, meshes, materials, cameras, lights);
+// the file is put together at the end, as .glb or as .gltf with its .bin.
 #pragma once
 
 #include <cstdint>
+#include <nlohmann/json.hpp>
+#include <ostream>
 #include <string>
 #include <vector>
 
+#include "KovexAtomicFile.h"
+
 class KovexGltfWriter {
  public:
+  using Json = nlohmann::ordered_json;
+
+  // A PBR material; colour components are linear, 0 to 1.
   struct Material {
     std::string name;
-    float color[4] = {0.8f, 0.8f, 0.8f, 1.0f};  // linear red, green, blue, alpha, 0 to 1
+    float color[4] = {0.8f, 0.8f, 0.8f, 1.0f};
     float roughness = 0.5f;
+    bool doubleSided = false;
   };
-
-  // Triangles drawn with one material; -1 for no normals or no material.
   struct Primitive {
-    int positions = -1;
-    int normals = -1;
-    int indices = -1;
-    int material = -1;
+    int positions = -1, normals = -1, indices = -1, material = -1;
   };
 
-  // Each Add answers the index of what it added, the order of the glTF arrays.
-  int AddMaterial(const Material& material);
-  // x y z a vertex, at least one vertex, every number finite.
-  int AddPositions(const std::vector<float>& positions);
-  int AddNormals(const std::vector<float>& normals);
-  // Three vertex indices a triangle, each below the vertex count of its positions.
-  int AddIndices(const std::vector<uint32_t>& indices);
-  int AddMesh(const std::string& name, const std::vector<Primitive>& primitives);
-  // matrix: 16 numbers, column by column, or null for none; mesh -1 for none;
-  // parent -1 for a node of the scene, else an earlier node.
-  int AddNode(const std::string& name, const double* matrix, int mesh, int parent);
+  // Opens the scratch files in folder (the system's temporary folder when empty).
+  bool Open(const std::string& folder, bool compress, std::string& error);
 
+  // Accessors over new buffer views: vertex positions (with their bounds),
+  // normals, triangle indices, and the per-instance attributes of
+  // EXT_mesh_gpu_instancing (VEC3 translations and scales, VEC4 rotations).
+  int AddPositions(const float* xyz, size_t vertices);
+  int AddNormals(const float* xyz, size_t vertices);
+  int AddIndices(const uint32_t* indices, size_t count);
+  int AddInstanceVectors(const std::vector<float>& values, int components);
+
+  int AddMaterial(const Material& material);
+  int AddMesh(const std::string& name, const std::vector<Primitive>& primitives);
+  int AddCamera(const Json& camera);
+  int AddLight(const Json& light);  // KHR_lights_punctual
+
+  // Writes a node object; answers its index. Nodes may name as children
+  // only nodes added before them.
+  int AddNode(const Json& node);
+  int AddNodeText(const std::string& nodeJson);
+  int GetNodeCount() const { return _NodeCount; }
+  size_t GetBinarySize() const { return _Bin.GetSize(); }
   int GetMeshCount() const { return static_cast<int>(_Meshes.size()); }
   int GetMaterialCount() const { return static_cast<int>(_Materials.size()); }
+  const Material& GetMaterial(int index) const { return _Materials[static_cast<size_t>(index)]; }
 
-  // Extra figures for the asset's "extras" object.
-  void SetAssetExtra(const std::string& key, long long value);
+  void UseExtension(const std::string& name, bool required);
+  void SetScene(int rootNode, const Json& extras);
+  void SetAssetExtras(const Json& extras) { _AssetExtras = extras; }
 
-  // The whole file: header, JSON chunk, binary chunk (absent when no buffer
-  // is needed); empty when it would not fit the container's 4 GiB.
-  std::vector<uint8_t> Glb() const;
+  // Whether every write so far reached its scratch file.
+  bool Good() const { return _Bin.Good() && _Nodes.Good(); }
+  // The whole asset as one glTF binary; false when it would pass the
+  // container's 4 GiB or the output failed. bytes receives its length.
+  bool WriteGlb(std::ostream& out, size_t& bytes, std::string& error);
+  // The JSON to json, naming binName as its buffer, and the buffer to bin.
+  bool WriteGltf(std::ostream& json, std::ostream& bin, const std::string& binName, size_t& bytes,
+                 std::string& error);
 
  private:
   struct View {
-    size_t offset = 0, length = 0;
-    int target = 0;
+    size_t offset = 0, length = 0;  // in the binary chunk
+    int stride = 0, target = 0;
+    // With compression: where the decoded bytes go in the fallback buffer,
+    // how many elements, and the decoder's mode.
+    size_t plainOffset = 0, plainLength = 0, count = 0;
+    const char* mode = nullptr;
   };
-  struct Accessor {
-    int view = -1;
-    int componentType = 0;
-    size_t count = 0;
-    const char* type = "";
-    bool bounds = false;
-    float min[3] = {}, max[3] = {};
-  };
-  int AddView(const void* bytes, size_t length, int target);
-  int AddVec3Accessor(const std::vector<float>& values, bool bounds);
+  int AddView(const void* bytes, size_t length, int stride, int target, size_t count, bool indices);
+  int AddAccessor(int view, int componentType, size_t count, const char* type);
+  bool PadBin();
+  std::string JsonText(const std::string* binName) const;
 
-  struct Node {
-    std::string name;
-    bool hasMatrix = false;
-    double matrix[16] = {};
-    int mesh = -1;
-    std::vector<int> children;
-  };
-  std::vector<uint8_t> _Buffer;
+  bool _Compress = false;
+  KovexScratchFile _Bin;
+  KovexScratchFile _Nodes;
+  int _NodeCount = 0;
+  size_t _PlainLength = 0;  // fallback buffer length when compressed
   std::vector<View> _Views;
-  std::vector<Accessor> _Accessors;
+  Json _Accessors = Json::array();
   std::vector<Material> _Materials;
-  std::vector<std::pair<std::string, std::vector<Primitive>>> _Meshes;
-  std::vector<Node> _Nodes;
-  std::vector<int> _SceneNodes;
-  std::vector<std::pair<std::string, long long>> _Extras;
+  Json _Meshes = Json::array();
+  Json _Cameras = Json::array();
+  Json _Lights = Json::array();
+  std::vector<std::pair<std::string, bool>> _Extensions;
+  int _RootNode = -1;
+  Json _SceneExtras;
+  Json _AssetExtras;
 };

@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
+#include "KovexAtomicFile.h"
 #include "KovexJsonOutput.h"
 #include "KovexOpenDocument.h"
 #include "KovexStatusText.h"
@@ -21,17 +22,6 @@ struct RepOptions {
   std::string out;
   bool json = false;
 };
-
-// Writes the bytes to path; false when the file could not be written whole.
-bool WriteBytes(const std::string& path, const char* bytes, unsigned int length) {
-  std::FILE* file = std::fopen(path.c_str(), "wb");
-  if (!file) return false;
-  bool written = length == 0 || std::fwrite(bytes, 1, length, file) == length;
-  int error = errno;
-  bool closed = std::fclose(file) == 0;
-  if (!written) errno = error;
-  return closed && written;
-}
 
 int RunRep(const RepOptions& options) {
   ZEMKovexParser parser;
@@ -56,8 +46,10 @@ int RunRep(const RepOptions& options) {
     return 1;
   }
   if (KovexOutputIsInput(options.file, options.out)) return 1;
-  if (!WriteBytes(options.out, buffer, length)) {
-    KovexPrintFailure(options.out, "write", KovexSystemError(errno));
+  // Written under a temporary name and renamed: a failed write leaves nothing.
+  std::string error;
+  if (!KovexWriteFileWhole(options.out, buffer, length, error)) {
+    KovexPrintFailure(options.out, "write", error);
     return 1;
   }
 
