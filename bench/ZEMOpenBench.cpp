@@ -96,7 +96,7 @@ const OpenedArchive* OpenFor(int instances) {
   for (int i = 1; i <= elements.Size(); ++i) {
     auto* element = static_cast<ZEMLightXmlElementItf*>(elements[i]);
     int id = -1;
-    opened.parser->GetEntityLocalID(element, id);
+    static_cast<void>(opened.parser->GetEntityLocalID(element, id));
     opened.instanceIds.push_back(id);
     opened.instanceElements.push_back(element);
   }

@@ -78,7 +78,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (FAILED(ZEMCreateTempFile(directory, "zem-fuzz-", ".kovex", path))) return 0;
   if (Pack(entries, path)) {
     ZEMKovexParser* parser = new ZEMKovexParser;
-    parser->InitParsing(path);
+    static_cast<void>(parser->InitParsing(path));
     ZEMFuzzWalkParser(*parser);
     parser->Release();
   }

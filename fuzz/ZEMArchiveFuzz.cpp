@@ -18,7 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (file && std::fclose(file) != 0) written = false;
   if (written) {
     ZEMKovexParser* parser = new ZEMKovexParser;
-    parser->InitParsing(path);
+    static_cast<void>(parser->InitParsing(path));
     ZEMFuzzWalkParser(*parser);
     parser->Release();
   }

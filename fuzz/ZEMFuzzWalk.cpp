@@ -7,6 +7,10 @@
 #include "ZEMStatusNames.h"
 #include "ZEMVizViewer.h"
 
+// The walk asks every operation for what it answers and looks at no status
+// on purpose: any answer is fine, only a crash, leak or hang is a finding.
+#pragma GCC diagnostic ignored "-Wunused-result"
+
 namespace {
 // Keeps a hostile document from making one input take long: the walk looks
 // at this many entities at most, and at this many items of each list.

@@ -10,7 +10,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   ZEMLightXmlElementItf* root = nullptr;
   if (FAILED(ZEMLightXmlParse(data, size, root))) return 0;
   ZEMKovexParser* parser = new ZEMKovexParser;
-  parser->InitParsing(root);
+  static_cast<void>(parser->InitParsing(root));
   ZEMFuzzWalkParser(*parser);
   parser->Release();
   return 0;

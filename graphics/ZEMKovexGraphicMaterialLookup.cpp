@@ -1,15 +1,14 @@
 // Finding a graphic material of the material set by its identifier, and its kind.
-#include "ZEMKovexGraphicsIndexes.h"
+#include "ZEMKovexInternal.h"
 #include "ZEMKovexVocabulary.h"
 
 // Two materials with one identifier: the first in document order answers.
 HRESULT ZEMKovexParser::GetGraphicMaterialNode(unsigned int materialId, ZEMLightXmlElementItf** material) {
   if (!material) return E_INVALIDARG;
 
-  GraphicsIndexes& index = GraphicIndexes();
-  if (index.materialCount != _GraphicMaterialIdList.Size()) index.IndexMaterials(_GraphicMaterialIdList);
-  auto found = index.firstMaterialPosition.find(static_cast<int>(materialId));
-  if (found == index.firstMaterialPosition.end() || found->second > _GraphicMaterialList.Size()) return ZEM_S_NO_SUCH_MATERIAL;
+  ZEMKovexMaterialIndex& index = Index().materials.Of(_GraphicMaterialIdList);
+  auto found = index.firstPosition.find(static_cast<int>(materialId));
+  if (found == index.firstPosition.end() || found->second > _GraphicMaterialList.Size()) return ZEM_S_NO_SUCH_MATERIAL;
 
   *material = static_cast<ZEMLightXmlElementItf*>(_GraphicMaterialList[found->second]);
   if (!*material) return E_FAIL;

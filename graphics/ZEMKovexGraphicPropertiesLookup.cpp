@@ -1,7 +1,6 @@
 // Finding the graphic properties of an entity: through its graphic-properties
 // aspect, a sub-element aspect, or the aspects a ReferenceRep owns.
-#include "ZEMKovexChildSearch.h"
-#include "ZEMKovexGraphicsIndexes.h"
+#include "ZEMKovexInternal.h"
 #include "ZEMKovexLightTranslatorServices.h"
 #include "ZEMKovexVocabulary.h"
 
@@ -36,10 +35,9 @@ HRESULT ZEMKovexParser::GetGraphicPropertiesNode(ZEMLightXmlElementItf* element,
   const ZEMUnicodeString& ownerKey = element->GetAttributeValue(ID_S);
   if (ownerKey == "-1") return E_FAIL;
 
-  GraphicsIndexes& index = GraphicIndexes();
-  if (index.aspectCount != _GraphicPropertiesAspectList.Size()) index.IndexAspects(_GraphicPropertiesAspectList);
-  auto owned = index.firstAspectOfOwner.find(ownerKey.Utf8());
-  if (owned == index.firstAspectOfOwner.end()) return ZEM_S_NO_GRAPHIC_PROPERTIES;
+  ZEMKovexAspectIndex& index = Index().aspects.Of(_GraphicPropertiesAspectList);
+  auto owned = index.firstOfOwner.find(ownerKey.Utf8());
+  if (owned == index.firstOfOwner.end()) return ZEM_S_NO_GRAPHIC_PROPERTIES;
   return FindGraphicProperties(*owned->second, graphicProperties);
 }
 
@@ -61,7 +59,7 @@ HRESULT ZEMKovexParser::GetAspectListFromReferenceRep(ZEMLightXmlElementItf* ref
   unsigned int id = 0;
   referenceRep->GetAttributeValue(ID_S).ConvertToNum(&id, "%u");
 
-  auto* record = ZEMLocateIdRecord<ZEMKovexNodeListEntry>(_ReferenceRepTable, static_cast<int>(id));
+  auto* record = ZEMFindRecord(_ReferenceRepTable, static_cast<int>(id));
   if (!record) return S_FALSE;
   aspects->RemoveAll();
   for (int i = 1; i <= record->_NodeList.Size(); ++i) aspects->Append(record->_NodeList[i]);

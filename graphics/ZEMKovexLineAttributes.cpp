@@ -1,6 +1,6 @@
 // Decoding the line attributes of a graphic-properties element: line type,
 // thickness and colour.
-#include "ZEMKovexFloatNumbers.h"
+#include "ZEMKovexInternal.h"
 #include "ZEMKovexParser.h"
 #include "ZEMKovexTypedChild.h"
 #include "ZEMKovexVocabulary.h"

@@ -1,6 +1,9 @@
 // The entity indexing pass: one walk over the product structure that files
 // every Reference3D, Instance3D, ReferenceRep and InstanceRep by identifier,
 // with the aggregation lists, the aspects and the representation formats.
+#include <string>
+
+#include "ZEMKovexInternal.h"
 #include "ZEMKovexParser.h"
 #include "ZEMKovexVocabulary.h"
 
@@ -16,25 +19,13 @@ const ZEMUnicodeString& KindOf(const ZEMLightXmlElementItf* element) {
   return element->GetAttributeValue(XSI_TYPE_S);
 }
 
-// A number written in text, or 0 when it holds none.
-int ReadNumber(const ZEMUnicodeString& text) {
-  int number = 0;
-  text.ConvertToNum(&number, "%d");
-  return number;
-}
-
-template <typename Record>
-Record* Find(ZEMHashTable* table, int id) {
-  ZEMKovexIdEntry probe;
-  probe._Id = id;
-  return static_cast<Record*>(static_cast<ZEMKovexIdEntry*>(table->Locate(static_cast<ZEMKovexIdEntry*>(&probe))));
-}
-
-void Insert(ZEMHashTable* table, ZEMKovexIdEntry* record) { table->Insert(record); }
+using InstanceTable = ZEMKovexIndexTable<ZEMKovexIdEntry>;
+using ReferenceTable = ZEMKovexIndexTable<ZEMKovexIdListEntry>;
+using ReferenceRepTable = ZEMKovexIndexTable<ZEMKovexNodeListEntry>;
 
 // The aggregating reference's identifier, or false when the instance has no
-// child or a null child comes before IS_AGGREGATED_BY_S. Children that end
-// without it name reference 0.
+// child, a null child comes before IS_AGGREGATED_BY_S, or its number does
+// not fit an int. Children that end without it name reference 0.
 bool FindAggregatingReference(const ZEMLightXmlElementItf* instance, int& referenceId) {
   referenceId = 0;
   ZEMXmlPosition position = instance->GetFirstChildPosition();
@@ -43,7 +34,9 @@ bool FindAggregatingReference(const ZEMLightXmlElementItf* instance, int& refere
     const ZEMLightXmlElementItf* child = instance->GetNextChild(position);
     if (!child) return false;
     if (child->GetTag() == IS_AGGREGATED_BY_S) {
-      referenceId = ReadNumber(child->GetValue());
+      int number = 0;
+      if (ZEMReadIdentifier(child->GetValue(), number) == ZEMIdentifierText::TooLarge) return false;
+      referenceId = number;
       return true;
     }
   }
@@ -52,22 +45,16 @@ bool FindAggregatingReference(const ZEMLightXmlElementItf* instance, int& refere
 
 // Adds the member to the aggregating reference's list, creating its entry
 // when the reference has not been met yet.
-void AddToReference(ZEMHashTable* references, int referenceId, int memberId) {
-  if (ZEMKovexIdListEntry* entry = Find<ZEMKovexIdListEntry>(references, referenceId)) {
+void AddToReference(ReferenceTable* references, int referenceId, int memberId) {
+  if (ZEMKovexIdListEntry* entry = references->Find(referenceId)) {
     entry->_IdList.Append(memberId);
     return;
   }
-  ZEMKovexIdListEntry* entry = new ZEMKovexIdListEntry;
-  entry->_Id = referenceId;
-  entry->_IdList.Append(memberId);
-  Insert(references, entry);
+  references->Make(referenceId)->_IdList.Append(memberId);
 }
 
-void IndexInstance(ZEMLightXmlElementItf* element, int id, ZEMHashTable* instances, ZEMHashTable* references) {
-  ZEMKovexIdEntry* entry = new ZEMKovexIdEntry;
-  entry->_Node = element;
-  entry->_Id = id;
-  Insert(instances, entry);
+void IndexInstance(ZEMLightXmlElementItf* element, int id, InstanceTable* instances, ReferenceTable* references) {
+  instances->Make(id)->_Node = element;
   int referenceId = 0;
   if (FindAggregatingReference(element, referenceId)) AddToReference(references, referenceId, id);
 }
@@ -75,28 +62,23 @@ void IndexInstance(ZEMLightXmlElementItf* element, int id, ZEMHashTable* instanc
 // Files a Reference3D or ReferenceRep under its identifier; an entry already
 // filed there (made for an instance or aspect met first) takes the element.
 template <typename Entry>
-void IndexListOwner(ZEMLightXmlElementItf* element, int id, ZEMHashTable* table) {
-  if (Entry* entry = Find<Entry>(table, id)) {
+void IndexListOwner(ZEMLightXmlElementItf* element, int id, ZEMKovexIndexTable<Entry>* table) {
+  if (Entry* entry = table->Find(id)) {
     entry->_Node = element;
     return;
   }
-  Entry* entry = new Entry;
-  entry->_Node = element;
-  entry->_Id = id;
-  Insert(table, entry);
+  table->Make(id)->_Node = element;
 }
 
 // A sub-element aspect joins the list of the ReferenceRep it names as owner.
-void IndexSubElementAspect(ZEMLightXmlElementItf* aspect, ZEMHashTable* representations) {
-  int owner = ReadNumber(aspect->GetAttributeValue(ASPECT_OWNER_S));
-  if (ZEMKovexNodeListEntry* entry = Find<ZEMKovexNodeListEntry>(representations, owner)) {
+void IndexSubElementAspect(ZEMLightXmlElementItf* aspect, ReferenceRepTable* representations) {
+  int owner = 0;
+  if (ZEMReadIdentifier(aspect->GetAttributeValue(ASPECT_OWNER_S), owner) == ZEMIdentifierText::TooLarge) return;
+  if (ZEMKovexNodeListEntry* entry = representations->Find(owner)) {
     entry->_NodeList.Append(aspect);
     return;
   }
-  ZEMKovexNodeListEntry* entry = new ZEMKovexNodeListEntry;
-  entry->_Id = owner;
-  entry->_NodeList.Append(aspect);
-  Insert(representations, entry);
+  representations->Make(owner)->_NodeList.Append(aspect);
 }
 
 }  // namespace
@@ -104,7 +86,12 @@ void IndexSubElementAspect(ZEMLightXmlElementItf* aspect, ZEMHashTable* represen
 HRESULT ZEMKovexParser::IndexEntities() {
   if (!_ProductStructureNode || !_Instance3DTable || !_Reference3DTable || !_InstanceRepTable || !_ReferenceRepTable)
     return E_FAIL;
-  int rootId = ReadNumber(_ProductStructureNode->GetAttributeValue(ROOT_S));
+  int rootId = 0;
+  // A root number that does not fit an int names no reference.
+  bool rootTooLarge =
+      ZEMReadIdentifier(_ProductStructureNode->GetAttributeValue(ROOT_S), rootId) == ZEMIdentifierText::TooLarge;
+  _RefusedIdentifiers.RemoveAll();
+  _RefusedKinds.RemoveAll();
 
   ZEMListValZEMUnicodeString prefixes;
   CollectNamespacePrefixes(_ProductStructureNode, prefixes);
@@ -114,19 +101,34 @@ HRESULT ZEMKovexParser::IndexEntities() {
   while (position) {
     ZEMLightXmlElementItf* element = _ProductStructureNode->GetNextChild(position);
     if (!element) return E_FAIL;
-    IndexEntity(element, rootId, prefixes);
+    IndexEntity(element, rootTooLarge ? nullptr : &rootId, prefixes);
+  }
+  if (_RefusedIdentifiers.Size() > 0) {
+    std::string line = std::to_string(_RefusedIdentifiers.Size()) + " identifier" +
+                       (_RefusedIdentifiers.Size() > 1 ? "s do" : " does") + " not fit an int, not indexed (first: " +
+                       _RefusedKinds[1].Utf8() + " " + _RefusedIdentifiers[1].Utf8() + ")";
+    ZEMKovexImportToolsTraces.TraPutLN(line.c_str());
   }
   return S_OK;
 }
 
-void ZEMKovexParser::IndexEntity(ZEMLightXmlElementItf* element, int rootId,
+HRESULT ZEMKovexParser::GetRefusedIdentifiers(ZEMListValZEMUnicodeString& kinds,
+                                              ZEMListValZEMUnicodeString& identifiers) {
+  for (int i = 1; i <= _RefusedIdentifiers.Size(); ++i) {
+    kinds.Append(_RefusedKinds[i]);
+    identifiers.Append(_RefusedIdentifiers[i]);
+  }
+  return _RefusedIdentifiers.Size() > 0 ? S_OK : S_FALSE;
+}
+
+void ZEMKovexParser::IndexEntity(ZEMLightXmlElementItf* element, const int* rootId,
                                  const ZEMListValZEMUnicodeString& prefixes) {
   const ZEMUnicodeString& kind = KindOf(element);
   const ZEMUnicodeString& idText = element->GetAttributeValue(ID_S);
 
   // Elements of format "TECHREP" count only while the certificate holds.
   if (element->GetAttributeValue("format") == "TECHREP") {
-    if (!_IntegrityChecked && _SchemaMajorVersion >= 4) CheckIntegrityCertificat();
+    if (!_IntegrityChecked && _SchemaMajorVersion >= 4) static_cast<void>(CheckIntegrityCertificat());
     if (_IntegrityChecked && !_IntegrityCertified) return;
   }
 
@@ -140,9 +142,20 @@ void ZEMKovexParser::IndexEntity(ZEMLightXmlElementItf* element, int rootId,
     return;
   }
 
-  int id = ReadNumber(idText);
+  int id = 0;
+  if (ZEMReadIdentifier(idText, id) == ZEMIdentifierText::TooLarge) {
+    // Read as 0 it would take the place of entity 0: refused, and told.
+    if (kind == REFERENCE_3D_TYPE_S || kind == INSTANCE_3D_TYPE_S || kind == INSTANCE_REP_TYPE_S ||
+        kind == REFERENCE_REP_TYPE_S) {
+      std::string name = kind.Utf8();
+      if (name.size() > 4 && name.compare(name.size() - 4, 4, "Type") == 0) name.resize(name.size() - 4);
+      _RefusedKinds.Append(ZEMUnicodeString(name));
+      _RefusedIdentifiers.Append(idText);
+    }
+    return;
+  }
   if (kind == REFERENCE_3D_TYPE_S) {
-    if (id == rootId) _ProductStructureRootReference = element;
+    if (rootId && id == *rootId) _ProductStructureRootReference = element;
     IndexListOwner<ZEMKovexIdListEntry>(element, id, _Reference3DTable);
   } else if (kind == INSTANCE_3D_TYPE_S) {
     IndexInstance(element, id, _Instance3DTable, _Reference3DTable);
@@ -153,5 +166,5 @@ void ZEMKovexParser::IndexEntity(ZEMLightXmlElementItf* element, int rootId,
   } else {
     return;
   }
-  if (prefixes.Size() > 0) CollectUserDefinedAttributes(&prefixes, element);
+  if (prefixes.Size() > 0) static_cast<void>(CollectUserDefinedAttributes(&prefixes, element));
 }

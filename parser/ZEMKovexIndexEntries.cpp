@@ -1,5 +1,5 @@
 // Records of the index tables and the hash and compare functions over them.
-#include "ZEMKovexParser.h"
+#include "ZEMKovexDocumentIndex.h"
 
 ZEMKovexIdEntry::~ZEMKovexIdEntry() {
   _Node = nullptr;

@@ -155,7 +155,7 @@ HRESULT ZEMKovexParser::InitParsing(const ZEMUnicodeString& path) {
   if (FAILED(result)) return result;
 
   if (_SchemaMajorVersion >= 4) {
-    NumberOccurences();
+    static_cast<void>(NumberOccurences());
     if (_IntegrityChecked && !_IntegrityCertified) result = ZEM_S_INTEGRITY_FAILED;
   }
   return result;

@@ -1,11 +1,15 @@
 // Construction, destruction, component-model declaration and the section
 // accessors of ZEMKovexParser.
+#include "ZEMKovexInternal.h"
 #include "ZEMKovexParser.h"
+
+#include "ZEMKovexDocumentIndex.h"
 
 #include <cstdlib>
 #include <cstring>
 
 #include "ZEMKovexImportManagerFactory.h"
+#include "ZEMKovexImportUtilities.h"
 #include "ZEMKovexNumericLocale.h"
 
 ZEMKovexParser::ZEMKovexParser()
@@ -21,14 +25,14 @@ ZEMKovexParser::ZEMKovexParser()
       _ImportManager(nullptr),
       _SharedImportManager(nullptr),
       _DocumentImportManager(nullptr) {
-  _Instance3DTable = new ZEMHashTable(HashOnId, CompareOnId, 4096);
-  _Reference3DTable = new ZEMHashTable(HashOnId, CompareOnId, 4096);
-  _InstanceRepTable = new ZEMHashTable(HashOnId, CompareOnId, 256);
-  _ReferenceRepTable = new ZEMHashTable(HashOnId, CompareOnId, 256);
-  _SpecificExtensionTable = new ZEMHashTable(HashOnId, CompareOnId, 256);
-  _RepresentationTable = new ZEMHashTable(HashOnId, CompareOnId, 256);
-  _UserDefinedAttributeTable = new ZEMHashTable(HashOnKey, CompareOnKey, 256);
-  _SchemaTypeTable = new ZEMHashTable(HashOnKey, CompareOnKey, 256);
+  _Instance3DTable = new ZEMKovexIndexTable<ZEMKovexIdEntry>(4096);
+  _Reference3DTable = new ZEMKovexIndexTable<ZEMKovexIdListEntry>(4096);
+  _InstanceRepTable = new ZEMKovexIndexTable<ZEMKovexIdEntry>(256);
+  _ReferenceRepTable = new ZEMKovexIndexTable<ZEMKovexNodeListEntry>(256);
+  _SpecificExtensionTable = new ZEMKovexIndexTable<ZEMKovexIdEntry>(256);
+  _RepresentationTable = new ZEMKovexIndexTable<ZEMKovexIdEntry>(256);
+  _UserDefinedAttributeTable = new ZEMKovexIndexTable<ZEMKovexKeyNodeList>(256);
+  _SchemaTypeTable = new ZEMKovexIndexTable<ZEMKovexKeyString>(256);
 
   _SchemaMajorVersion = 0;
   _SchemaMinorVersion = 0;
@@ -54,6 +58,9 @@ ZEMKovexParser::ZEMKovexParser()
 }
 
 ZEMKovexParser::~ZEMKovexParser() {
+  if (_NumberingAttached)
+    ZEMKovexImportUtilities::_OccurenceHashDico.Detach(ZEMKovexImportUtilities::GetKeepOccurences());
+  _NumberingAttached = false;
   delete _RootNode;
   _RootNode = nullptr;
 
@@ -77,36 +84,20 @@ ZEMKovexParser::~ZEMKovexParser() {
   _GraphicPropertiesAspectList.RemoveAll();
   _RepFormatList.RemoveAll();
 
-  DestroyTable(_AlternateViewTable);
-  DestroyTable(_Instance3DTable);
-  DestroyTable(_Reference3DTable);
-  DestroyTable(_InstanceRepTable);
-  DestroyTable(_ReferenceRepTable);
-  DestroyTable(_SpecificExtensionTable);
-  DestroyTable(_RepresentationTable);
-  DestroyTable(_UserDefinedAttributeTable);
-  DestroyTable(_SchemaTypeTable);
+  delete _AlternateViewTable;
+  delete _Instance3DTable;
+  delete _Reference3DTable;
+  delete _InstanceRepTable;
+  delete _ReferenceRepTable;
+  delete _SpecificExtensionTable;
+  delete _RepresentationTable;
+  delete _UserDefinedAttributeTable;
+  delete _SchemaTypeTable;
 }
 
-namespace {
-// Records of the id tables derive from ZEMKovexIdEntry, those of the key
-// tables from ZEMKovexKeyEntry; the table's hash function tells which.
-int DeleteIdEntry(void* record) {
-  delete static_cast<ZEMKovexIdEntry*>(record);
-  return 0;
-}
-int DeleteKeyEntry(void* record) {
-  delete static_cast<ZEMKovexKeyEntry*>(record);
-  return 0;
-}
-}  // namespace
-
-void ZEMKovexParser::DestroyTable(ZEMHashTable*& table) {
-  if (!table) return;
-  table->ApplyGlobalFunct(table->GetHashFunct() == HashOnKey ? DeleteKeyEntry : DeleteIdEntry);
-  table->RemoveAll();
-  delete table;
-  table = nullptr;
+ZEMKovexDocumentIndex& ZEMKovexParser::Index() {
+  if (!_DocumentIndex) _DocumentIndex = std::make_unique<ZEMKovexDocumentIndex>();
+  return *_DocumentIndex;
 }
 
 const ZEMMetaObject* ZEMKovexParser::MetaObject() {
@@ -149,4 +140,9 @@ HRESULT ZEMKovexParser::GetKovexSchemaVersion(unsigned short& major, unsigned sh
 HRESULT ZEMKovexParser::GetFilePath(ZEMUnicodeString& path) {
   path = _FilePath;
   return S_OK;
+}
+
+void ZEMKovexParser::ReportNumberingStop(const ZEMUnicodeString& detail) {
+  RecordFailureDetail(detail);
+  ZEMKovexImportToolsTraces.TraPutLN(detail.Utf8().c_str());
 }

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "ZEMFileUtilities.h"
+#include "ZEMKovexInternal.h"
 #include "ZEMKovexParser.h"
 
 HRESULT ZEMKovexParser::InitParsing(ZEMLightXmlElementItf* root) {
@@ -33,10 +34,19 @@ HRESULT ZEMKovexParser::RunParsingSequence() {
     return RecordFailureDetail(_ProductStructureNode ? "indexing the product structure failed"
                                                      : "the root document has no ProductStructure section");
 
-  ZEMHashTable** tables[] = {&_Instance3DTable,        &_Reference3DTable,     &_InstanceRepTable,
-                             &_ReferenceRepTable,      &_SpecificExtensionTable, &_RepresentationTable,
-                             &_UserDefinedAttributeTable, &_SchemaTypeTable};
-  for (ZEMHashTable** table : tables)
-    if (*table && (*table)->Size() == 0) DestroyTable(*table);
+  auto dropWhenEmpty = [](auto*& table) {
+    if (table && table->Size() == 0) {
+      delete table;
+      table = nullptr;
+    }
+  };
+  dropWhenEmpty(_Instance3DTable);
+  dropWhenEmpty(_Reference3DTable);
+  dropWhenEmpty(_InstanceRepTable);
+  dropWhenEmpty(_ReferenceRepTable);
+  dropWhenEmpty(_SpecificExtensionTable);
+  dropWhenEmpty(_RepresentationTable);
+  dropWhenEmpty(_UserDefinedAttributeTable);
+  dropWhenEmpty(_SchemaTypeTable);
   return version;
 }

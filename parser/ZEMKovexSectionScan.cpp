@@ -1,5 +1,6 @@
 // The scan of the root's top-level sections, with the indexing of the
 // representations, materials and specific extensions they hold.
+#include "ZEMKovexInternal.h"
 #include "ZEMKovexParser.h"
 #include "ZEMKovexVocabulary.h"
 
@@ -20,17 +21,14 @@ Number ReadId(const ZEMLightXmlElementItf* element, const char* format, Number s
   return id;
 }
 
-void InsertIdEntry(ZEMHashTable* table, ZEMLightXmlElementItf* node, int id) {
+void InsertIdEntry(ZEMKovexIndexTable<ZEMKovexIdEntry>* table, ZEMLightXmlElementItf* node, int id) {
   if (!table) return;
-  ZEMKovexIdEntry* entry = new ZEMKovexIdEntry;
-  entry->_Node = node;
-  entry->_Id = id;
-  table->Insert(static_cast<ZEMKovexIdEntry*>(entry));
+  table->Make(id)->_Node = node;
 }
 
 // Every child of the geometric representation set, under its "%u" identifier;
 // a null child ends this section's indexing without failing the scan.
-void IndexRepresentations(const ZEMLightXmlElementItf* section, ZEMHashTable* table) {
+void IndexRepresentations(const ZEMLightXmlElementItf* section, ZEMKovexIndexTable<ZEMKovexIdEntry>* table) {
   ZEMXmlPosition position = section->GetFirstChildPosition();
   while (position) {
     ZEMLightXmlElementItf* child = section->GetNextChild(position);
@@ -55,7 +53,7 @@ HRESULT CollectMaterials(const ZEMLightXmlElementItf* section, ZEMRawCollint& id
   return S_OK;
 }
 
-HRESULT IndexSpecificExtensions(const ZEMLightXmlElementItf* section, ZEMHashTable* table) {
+HRESULT IndexSpecificExtensions(const ZEMLightXmlElementItf* section, ZEMKovexIndexTable<ZEMKovexIdEntry>* table) {
   ZEMXmlPosition position = section->GetFirstChildPosition();
   while (position) {
     ZEMLightXmlElementItf* child = section->GetNextChild(position);

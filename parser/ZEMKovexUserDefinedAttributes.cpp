@@ -3,6 +3,7 @@
 // and each entity's children written with one of those prefixes.
 #include <memory>
 
+#include "ZEMKovexInternal.h"
 #include "ZEMKovexParser.h"
 #include "ZEMKovexVocabulary.h"
 
@@ -19,7 +20,7 @@ constexpr int kDeclarationLevel = 5;
 
 // Records the "type" of each declaration met, under the hash of its "name";
 // the first declaration of a key wins. E_FAIL at a null child.
-HRESULT ReadDeclarations(const ZEMLightXmlElementItf* element, int level, ZEMHashTable* types) {
+HRESULT ReadDeclarations(const ZEMLightXmlElementItf* element, int level, ZEMKovexIndexTable<ZEMKovexKeyString>* types) {
   ZEMXmlPosition position = element->GetFirstChildPosition();
   while (position) {
     const ZEMLightXmlElementItf* child = element->GetNextChild(position);
@@ -29,13 +30,9 @@ HRESULT ReadDeclarations(const ZEMLightXmlElementItf* element, int level, ZEMHas
       continue;
     }
     if (!types) continue;
-    ZEMKovexKeyString probe;
-    probe._Key = static_cast<int>(child->GetAttributeValue("name").ComputeHashKey());
-    if (types->Locate(static_cast<ZEMKovexKeyEntry*>(&probe))) continue;
-    ZEMKovexKeyString* record = new ZEMKovexKeyString;
-    record->_Key = probe._Key;
-    record->_Value = child->GetAttributeValue("type");
-    types->Insert(static_cast<ZEMKovexKeyEntry*>(record));
+    int key = static_cast<int>(child->GetAttributeValue("name").ComputeHashKey());
+    if (ZEMFindRecord(types, key)) continue;
+    types->Make(key)->_Value = child->GetAttributeValue("type");
   }
   return S_OK;
 }
@@ -95,6 +92,6 @@ HRESULT ZEMKovexParser::CollectUserDefinedAttributes(const ZEMListValZEMUnicodeS
     }
   }
   if (record && _UserDefinedAttributeTable)
-    _UserDefinedAttributeTable->Insert(static_cast<ZEMKovexKeyEntry*>(record.release()));
+    _UserDefinedAttributeTable->Add(std::move(record));
   return S_OK;
 }

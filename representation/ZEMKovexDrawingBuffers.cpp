@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "ZEMKovexOtherDocument.h"
-#include "ZEMKovexRepresentationIndexes.h"
+#include "ZEMKovexInternal.h"
 #include "ZEMKovexVocabulary.h"
 
 namespace {
@@ -49,7 +49,7 @@ HRESULT ZEMKovexParser::DispatchDrawingReference(const ZEMUnicodeString& referen
   ZEMUnicodeString file;
 
   if (_SchemaMajorVersion < 4) {
-    ParseUrn(reference, kind, isLocal, id, file);
+    static_cast<void>(ParseUrn(reference, kind, isLocal, id, file));
     if (isLocal && kind == kTechRepKind) return GetDrawingBufferFromId(static_cast<unsigned int>(id), buffer, length);
     return ZEMReadOtherDocument(_ImportManager, file, [&](ZEMKovexParser& other) {
       return other.GetDrawingBufferFromId(static_cast<unsigned int>(id), buffer, length);
@@ -85,7 +85,7 @@ HRESULT ZEMKovexParser::GetAnnotationBuffer(const ZEMUnicodeString& associatedFi
 
   HRESULT result = E_FAIL;
   if (!_SpecificExtensionSetNode->GetFirstChildPosition()) return result;
-  ZEMKovexSectionIndex& index = RepIndexes().Of(*_SpecificExtensionSetNode, 1);
+  ZEMKovexSectionIndex& index = Index().extensions.Of(*_SpecificExtensionSetNode);
   auto matches = index.annotationsById.find(id);
   if (matches == index.annotationsById.end()) return result;
 

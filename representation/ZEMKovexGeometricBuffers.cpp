@@ -5,7 +5,7 @@
 #include <string>
 
 #include "ZEMCodePage.h"
-#include "ZEMKovexChildSearch.h"
+#include "ZEMKovexInternal.h"
 #include "ZEMKovexLumoConversion.h"
 #include "ZEMKovexOtherDocument.h"
 #include "ZEMKovexRepDocType.h"
@@ -61,8 +61,7 @@ HRESULT ReadEntryBuffer(ZEMIKovexImportManager* manager, const ZEMUnicodeString&
 
 HRESULT ZEMKovexParser::GetRepBufferFromId(unsigned int id, char** buffer, unsigned int& length,
                                            ZEMUnicodeString& repDocType) {
-  ZEMKovexIdEntry* record =
-      _RepresentationTable ? ZEMLocateIdRecord(_RepresentationTable, static_cast<int>(id)) : nullptr;
+  ZEMKovexIdEntry* record = ZEMFindRecord(_RepresentationTable, static_cast<int>(id));
   if (!record || !record->_Node)
     return RecordFailureDetail(ZEMUnicodeString("the representation set has no representation " + std::to_string(id)));
   ZEMLightXmlElementItf* representation = record->_Node;
@@ -141,12 +140,12 @@ HRESULT ZEMKovexParser::DispatchRepReference(const ZEMUnicodeString& reference, 
   ZEMUnicodeString file;
 
   if (_SchemaMajorVersion < 4) {
-    ParseUrn(reference, kind, isLocal, id, file);
+    static_cast<void>(ParseUrn(reference, kind, isLocal, id, file));
     if (isLocal && kind != kTechRepKind) return GetRepBufferFromId(static_cast<unsigned int>(id), buffer, length, repDocType);
     ZEMUnicodeString otherDetail;
     HRESULT status = ZEMReadOtherDocument(_ImportManager, file, [&](ZEMKovexParser& other) {
       HRESULT read = other.GetRepBufferFromId(static_cast<unsigned int>(id), buffer, length, repDocType);
-      other.GetFailureDetail(otherDetail);
+      static_cast<void>(other.GetFailureDetail(otherDetail));
       return read;
     });
     if (FAILED(status))

@@ -19,6 +19,6 @@ HRESULT ZEMReadOtherDocument(ZEMIKovexImportManager* manager, const ZEMUnicodeSt
   manager->GetXmlEntry(file, entry);
   ZEMKovexParser other;
   ZEMKovexOtherDocumentAccess::ReadEntriesThrough(other, manager);
-  if (entry) other.InitParsing(entry);
+  if (entry) static_cast<void>(other.InitParsing(entry));
   return read(other);
 }

@@ -2,7 +2,7 @@
 // element, in this document or, as a copy, in another document of the archive.
 #include "ZEMKovexLightXmlCopy.h"
 #include "ZEMKovexOtherDocument.h"
-#include "ZEMKovexRepresentationIndexes.h"
+#include "ZEMKovexInternal.h"
 #include "ZEMKovexVocabulary.h"
 
 namespace {
@@ -17,6 +17,7 @@ void ZEMKovexSectionIndex::Build(const ZEMLightXmlElementItf& set) {
   section = &set;
   hasNullChild = false;
   byNumber.clear();
+  bySignedNumber.clear();
   annotationsById.clear();
   for (ZEMXmlPosition position = set.GetFirstChildPosition(); position;) {
     ZEMLightXmlElementItf* child = set.GetNextChild(position);
@@ -27,14 +28,12 @@ void ZEMKovexSectionIndex::Build(const ZEMLightXmlElementItf& set) {
     unsigned int id = 0;
     child->GetAttributeValue(ID_S).ConvertToNum(&id, "%u");
     byNumber.emplace(id, child);
+    int signedId = 0;
+    if (child->GetAttributeValue(ID_S).ConvertToNum(&signedId, "%d") > 0)
+      bySignedNumber.emplace(static_cast<unsigned int>(signedId), child);
     if (child->GetAttributeValue("name") == kAnnotationsName)
       annotationsById[child->GetAttributeValue("id")].push_back(child);
   }
-}
-
-ZEMKovexParser::RepresentationIndexes& ZEMKovexParser::RepIndexes() {
-  if (!_RepresentationIndexes) _RepresentationIndexes = std::make_shared<RepresentationIndexes>();
-  return *_RepresentationIndexes;
 }
 
 HRESULT ZEMKovexParser::FindSectionChild(int kind, unsigned int id, ZEMLightXmlElementItf*& child) {
@@ -43,7 +42,8 @@ HRESULT ZEMKovexParser::FindSectionChild(int kind, unsigned int id, ZEMLightXmlE
                                                                                      : nullptr;
   if (!section) return E_FAIL;
   if (!section->GetFirstChildPosition()) return S_FALSE;
-  ZEMKovexSectionIndex& index = RepIndexes().Of(*section, kind == kTechRepKind ? 1 : 0);
+  ZEMKovexSectionIndex& index =
+      (kind == kTechRepKind ? Index().extensions : Index().representations).Of(*section);
   auto found = index.byNumber.find(id);
   if (found != index.byNumber.end()) {
     child = found->second;
@@ -76,7 +76,7 @@ HRESULT ZEMKovexParser::ResolveAssociatedFile(const ZEMUnicodeString& associated
   bool isLocal = false;
   int id = -1;
   ZEMUnicodeString file;
-  ParseUrn(associatedFile, kind, isLocal, id, file);
+  static_cast<void>(ParseUrn(associatedFile, kind, isLocal, id, file));
   if (kind != kRepresentationKind && kind != kTechRepKind) return E_FAIL;
 
   ZEMLightXmlElementItf* child = nullptr;

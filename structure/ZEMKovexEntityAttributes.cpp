@@ -1,7 +1,7 @@
 // Descriptive attributes of an entity element: the texts of its name,
 // description, version and external-identifier children, its identifier,
 // its entity name and its user-defined attributes.
-#include "ZEMKovexChildSearch.h"
+#include "ZEMKovexInternal.h"
 #include "ZEMKovexVocabulary.h"
 
 namespace {
@@ -101,7 +101,7 @@ HRESULT ZEMKovexParser::GetUserDefinedAttributes(ZEMLightXmlElementItf* element,
   // An id that holds no number keeps 0xFFFFFFFF, under which nothing is filed.
   unsigned int key = 0xFFFFFFFFu;
   element->GetAttributeValue(ID_S).ConvertToNum(&key, "%u");
-  auto* record = ZEMLocateKeyRecord<ZEMKovexKeyNodeList>(_UserDefinedAttributeTable, static_cast<int>(key));
+  auto* record = ZEMFindRecord(_UserDefinedAttributeTable, static_cast<int>(key));
   if (!record) return S_FALSE;
 
   for (int i = 1; i <= record->_NodeList.Size(); ++i) {
@@ -110,7 +110,7 @@ HRESULT ZEMKovexParser::GetUserDefinedAttributes(ZEMLightXmlElementItf* element,
     ZEMUnicodeString name = WithoutPrefix(child->GetTag());
     names.Append(name);
     values.Append(child->GetValue());
-    auto* type = ZEMLocateKeyRecord<ZEMKovexKeyString>(_SchemaTypeTable, static_cast<int>(name.ComputeHashKey()));
+    auto* type = ZEMFindRecord(_SchemaTypeTable, static_cast<int>(name.ComputeHashKey()));
     if (type) types.Append(WithoutPrefix(type->_Value));
   }
   return S_OK;

@@ -1,6 +1,6 @@
 // The placement matrix of an instance: the twelve numbers of its
 // RelativeMatrix child.
-#include "ZEMKovexChildSearch.h"
+#include "ZEMKovexInternal.h"
 #include "ZEMKovexVocabulary.h"
 
 namespace {

@@ -4,65 +4,27 @@
 #include <unordered_map>
 #include <vector>
 
-#include "ZEMKovexChildSearch.h"
+#include "ZEMKovexInternal.h"
 #include "ZEMKovexVocabulary.h"
 
-// Both indexes give exactly what a walk in document order gives, but walk
-// once: a host asks once per representation, and a document may hold
-// millions of them.
-class ZEMKovexParser::LookupIndexes {
- public:
-  // The first child of each identifier, as far as the first null child; an
-  // id that holds no number matches no identifier.
-  void IndexRepresentationSet(const ZEMLightXmlElementItf& set) {
-    representationSet = &set;
-    representations.clear();
-    representationSetHasNullChild = false;
-    for (ZEMXmlPosition position = set.GetFirstChildPosition(); position;) {
-      ZEMLightXmlElementItf* child = set.GetNextChild(position);
-      if (!child) {
-        representationSetHasNullChild = true;
-        return;
-      }
-      int id = 0;
-      if (child->GetAttributeValue(ID_S).ConvertToNum(&id, "%d") > 0)
-        representations.emplace(static_cast<unsigned int>(id), child);
-    }
+// Positions of the formats, chained per owner in document order, as far as
+// the first null entry; a format whose owner holds no number is left out.
+void ZEMKovexRepFormatIndex::Build(const ZEMRawCollPV& formats) {
+  indexedCount = formats.Size();
+  firstNull = 0;
+  firstOfOwner.clear();
+  nextOfOwner.assign(static_cast<size_t>(indexedCount) + 1, 0);
+  for (int i = 1; i <= indexedCount && !firstNull; ++i)
+    if (!formats[i]) firstNull = i;
+  // Chained from the back, so that every chain reads in document order.
+  for (int i = firstNull ? firstNull - 1 : indexedCount; i >= 1; --i) {
+    int owner = 0;
+    auto* format = static_cast<ZEMLightXmlElementItf*>(formats[i]);
+    if (format->GetAttributeValue(OWNER_S).ConvertToNum(&owner, "%d") <= 0) continue;
+    int& first = firstOfOwner[owner];
+    nextOfOwner[static_cast<size_t>(i)] = first;
+    first = i;
   }
-
-  // Positions of the formats, chained per owner in document order, as far as
-  // the first null entry; a format whose owner holds no number is left out.
-  void IndexRepFormats(const ZEMRawCollPV& formats) {
-    repFormatCount = formats.Size();
-    firstNullRepFormat = 0;
-    firstRepFormatOfOwner.clear();
-    nextRepFormatOfOwner.assign(static_cast<size_t>(repFormatCount) + 1, 0);
-    for (int i = 1; i <= repFormatCount && !firstNullRepFormat; ++i)
-      if (!formats[i]) firstNullRepFormat = i;
-    // Chained from the back, so that every chain reads in document order.
-    for (int i = firstNullRepFormat ? firstNullRepFormat - 1 : repFormatCount; i >= 1; --i) {
-      int owner = 0;
-      auto* format = static_cast<ZEMLightXmlElementItf*>(formats[i]);
-      if (format->GetAttributeValue(OWNER_S).ConvertToNum(&owner, "%d") <= 0) continue;
-      int& first = firstRepFormatOfOwner[owner];
-      nextRepFormatOfOwner[static_cast<size_t>(i)] = first;
-      first = i;
-    }
-  }
-
-  const ZEMLightXmlElementItf* representationSet = nullptr;
-  std::unordered_map<unsigned int, ZEMLightXmlElementItf*> representations;
-  bool representationSetHasNullChild = false;
-
-  int repFormatCount = -1;
-  int firstNullRepFormat = 0;  // position of the first null entry, 0 when none
-  std::unordered_map<int, int> firstRepFormatOfOwner;
-  std::vector<int> nextRepFormatOfOwner;  // by position; 0 ends a chain
-};
-
-ZEMKovexParser::LookupIndexes& ZEMKovexParser::Indexes() {
-  if (!_LookupIndexes) _LookupIndexes = std::make_shared<LookupIndexes>();
-  return *_LookupIndexes;
 }
 
 // The formats matching before a null entry are appended, then the null entry fails.
@@ -71,33 +33,30 @@ HRESULT ZEMKovexParser::GetRepFormatsFromRepReference(ZEMLightXmlElementItf* ref
   int id = -1;
   referenceRep->GetAttributeValue(ID_S).ConvertToNum(&id, "%d");
 
-  LookupIndexes& index = Indexes();
-  if (index.repFormatCount != _RepFormatList.Size()) index.IndexRepFormats(_RepFormatList);
-  auto chain = index.firstRepFormatOfOwner.find(id);
-  if (chain != index.firstRepFormatOfOwner.end())
-    for (int i = chain->second; i; i = index.nextRepFormatOfOwner[static_cast<size_t>(i)])
+  ZEMKovexRepFormatIndex& index = Index().repFormats.Of(_RepFormatList);
+  auto chain = index.firstOfOwner.find(id);
+  if (chain != index.firstOfOwner.end())
+    for (int i = chain->second; i; i = index.nextOfOwner[static_cast<size_t>(i)])
       repFormats->Append(_RepFormatList[i]);
-  return index.firstNullRepFormat ? E_FAIL : S_OK;
+  return index.firstNull ? E_FAIL : S_OK;
 }
 
 HRESULT ZEMKovexParser::GetRepresentationNode(unsigned int id, ZEMLightXmlElementItf** representation) {
   if (!_GeometricRepresentationSetNode || !representation) return E_FAIL;
   if (!_GeometricRepresentationSetNode->GetFirstChildPosition()) return S_FALSE;
 
-  LookupIndexes& index = Indexes();
-  if (index.representationSet != _GeometricRepresentationSetNode)
-    index.IndexRepresentationSet(*_GeometricRepresentationSetNode);
-  auto found = index.representations.find(id);
-  if (found != index.representations.end()) {
+  ZEMKovexSectionIndex& index = Index().representations.Of(*_GeometricRepresentationSetNode);
+  auto found = index.bySignedNumber.find(id);
+  if (found != index.bySignedNumber.end()) {
     *representation = found->second;
     return S_OK;
   }
-  return index.representationSetHasNullChild ? E_FAIL : S_FALSE;
+  return index.hasNullChild ? E_FAIL : S_FALSE;
 }
 
 HRESULT ZEMKovexParser::GetSpecificExtensionNode(unsigned int id, ZEMLightXmlElementItf** extension) {
   if (!_SpecificExtensionTable || !extension || id == 0) return E_FAIL;
-  ZEMKovexIdEntry* record = ZEMLocateIdRecord(_SpecificExtensionTable, static_cast<int>(id));
+  ZEMKovexIdEntry* record = _SpecificExtensionTable->Find(static_cast<int>(id));
   if (!record) return E_FAIL;
   *extension = record->_Node;
   return S_OK;

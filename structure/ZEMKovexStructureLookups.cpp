@@ -3,25 +3,26 @@
 // to the instances it aggregates.
 #include <algorithm>
 
-#include "ZEMKovexChildSearch.h"
+#include "ZEMKovexInternal.h"
 #include "ZEMKovexVocabulary.h"
 
 namespace {
 
 // The element of a record found by identifier; E_FAIL without table,
 // out-pointer or record.
-HRESULT LookUpLocalId(const ZEMHashTable* table, int id, ZEMLightXmlElementItf** element) {
+template <typename Record>
+HRESULT LookUpLocalId(const ZEMKovexIndexTable<Record>* table, int id, ZEMLightXmlElementItf** element) {
   if (!element || !table) return E_FAIL;
   *element = nullptr;
-  ZEMKovexIdEntry* record = ZEMLocateIdRecord(table, id);
+  Record* record = ZEMFindRecord(table, id);
   if (!record) return E_FAIL;
   *element = record->_Node;
   return S_OK;
 }
 
 // The instance element filed under the identifier, or null.
-ZEMLightXmlElementItf* InstanceElement(const ZEMHashTable* table, int id) {
-  ZEMKovexIdEntry* record = ZEMLocateIdRecord(table, id);
+ZEMLightXmlElementItf* InstanceElement(const ZEMKovexIndexTable<ZEMKovexIdEntry>* table, int id) {
+  ZEMKovexIdEntry* record = ZEMFindRecord(table, id);
   return record ? record->_Node : nullptr;
 }
 
@@ -32,13 +33,14 @@ void SortIdList(ZEMRawCollint& ids) {
 }
 
 // Appends the elements of the sorted identifiers found in the instance table.
-HRESULT CollectAggregated(const ZEMHashTable* references, int referenceId, const ZEMHashTable* instances,
+HRESULT CollectAggregated(const ZEMKovexIndexTable<ZEMKovexIdListEntry>* references, int referenceId,
+                          const ZEMKovexIndexTable<ZEMKovexIdEntry>* instances,
                           ZEMRawCollPV& found) {
-  auto* entry = ZEMLocateIdRecord<ZEMKovexIdListEntry>(references, referenceId);
+  auto* entry = ZEMFindRecord(references, referenceId);
   if (!entry) return E_FAIL;
   SortIdList(entry->_IdList);
   for (int i = 1; i <= entry->_IdList.Size(); ++i)
-    if (ZEMKovexIdEntry* instance = ZEMLocateIdRecord(instances, entry->_IdList[i])) found.Append(instance->_Node);
+    if (ZEMKovexIdEntry* instance = ZEMFindRecord(instances, entry->_IdList[i])) found.Append(instance->_Node);
   return S_OK;
 }
 
@@ -69,7 +71,7 @@ HRESULT ZEMKovexParser::ReadInstanceReference(ZEMLightXmlElementItf* instance, I
   reference.found = true;
   if (_SchemaMajorVersion < 4) {
     int kind = -1;
-    ParseUrn(child->GetValue(), kind, reference.isLocal, reference.id, reference.file);
+    static_cast<void>(ParseUrn(child->GetValue(), kind, reference.isLocal, reference.id, reference.file));
   } else {
     ParseReference(child->GetValue(), reference.id, reference.file);
   }

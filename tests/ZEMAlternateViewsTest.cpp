@@ -46,7 +46,7 @@ class AlternateViewsTest : public ::testing::Test {
   }
   ZEMLightXmlElementItf* DefaultView(ZEMKovexParser& parser) {
     ZEMLightXmlElementItf* view = nullptr;
-    parser.GetDefaultViewNode(&view);
+    EXPECT_EQ(parser.GetDefaultViewNode(&view), S_OK);
     return view;
   }
   // The name of the property found for the occurrence, or the status in words.

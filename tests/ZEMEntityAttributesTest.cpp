@@ -51,7 +51,7 @@ const char* const kAttributeEntities = R"(
 // The entity of the opened document with that identifier text.
 ZEMLightXmlElementItf* Entity(ZEMKovexParser& parser, const char* id) {
   ZEMLightXmlElementItf* root = nullptr;
-  parser.GetKovexRootNode(&root);
+  EXPECT_EQ(parser.GetKovexRootNode(&root), S_OK);
   ZEMLightXmlElementItf* structure = nullptr;
   for (ZEMXmlPosition at = root->GetFirstChildPosition(); at;) {
     ZEMLightXmlElementItf* child = root->GetNextChild(at);

@@ -12,6 +12,13 @@
 
 namespace {
 
+// Whether the lookup by identifier knows the identifier (its element may be
+// null when only other entities name it).
+bool Known(ZEMKovexParser& parser, HRESULT (ZEMKovexParser::*lookup)(int, ZEMLightXmlElementItf**), int id) {
+  ZEMLightXmlElementItf* element = nullptr;
+  return (parser.*lookup)(id, &element) == S_OK;
+}
+
 using Peer = ZEMKovexParsingTestPeer;
 
 // Scans the document (owned by the parser from here) and indexes its entities.
@@ -35,6 +42,40 @@ std::string AttributeOf(const void* element, const char* name) {
   return static_cast<const ZEMLightXmlElementItf*>(element)->GetAttributeValue(name).Utf8();
 }
 
+using LocalIdLookup = HRESULT (ZEMKovexParser::*)(int, ZEMLightXmlElementItf**);
+
+// The "n" attribute of the element a lookup by identifier gives: "(none)"
+// for a known identifier without element, "(unknown)" when the lookup fails.
+std::string NameById(ZEMKovexParser& parser, LocalIdLookup lookup, int id) {
+  ZEMLightXmlElementItf* element = nullptr;
+  if ((parser.*lookup)(id, &element) != S_OK) return "(unknown)";
+  return element ? element->GetAttributeValue("n").Utf8() : "(none)";
+}
+
+// The identifiers of the elements in the list, in order.
+std::vector<int> IdsOf(const ZEMRawCollPV& elements) {
+  std::vector<int> ids;
+  for (int i = 1; i <= elements.Size(); ++i) {
+    int id = -1;
+    static_cast<const ZEMLightXmlElementItf*>(elements[i])->GetAttributeValue("id").ConvertToNum(&id, "%d");
+    ids.push_back(id);
+  }
+  return ids;
+}
+
+// The Instance3D and then the InstanceRep identifiers the reference aggregates, as the lookups give them.
+std::vector<int> AggregatedIds(ZEMKovexParser& parser, int referenceId) {
+  ZEMRawCollPV instances, instanceReps;
+  EXPECT_EQ(parser.GetInstancesFromReference3D(referenceId, &instances), S_OK);
+  std::vector<int> ids = IdsOf(instances);
+  ZEMLightXmlElementItf* reference = nullptr;
+  if (parser.GetReference3DFromLocalID(referenceId, &reference) == S_OK && reference) {
+    EXPECT_EQ(parser.GetRepInstancesFromReference3D(reference, &instanceReps), S_OK);
+    for (int id : IdsOf(instanceReps)) ids.push_back(id);
+  }
+  return ids;
+}
+
 }  // namespace
 
 // Entries come from whichever side is met first: instances and aspects may precede their reference.
@@ -50,27 +91,24 @@ TEST(EntityIndexing, DocumentOrderDoesNotMatter) {
     </ProductStructure>)"),
             S_OK);
   Peer peer(parser);
-  auto* reference = Peer::FindId<ZEMKovexIdListEntry>(peer.Reference3DTable(), 5);
-  ASSERT_NE(reference, nullptr);
-  EXPECT_EQ(AttributeOf(reference->_Node, "n"), "r5");
-  EXPECT_EQ(Ids(reference), (std::vector<int>{7, 9}));
+  EXPECT_EQ(NameById(parser, &ZEMKovexParser::GetReference3DFromLocalID, 5), "r5");
+  EXPECT_EQ(AggregatedIds(parser, 5), (std::vector<int>{7, 9}));
   EXPECT_EQ(Peer::AllWithId(peer.Reference3DTable(), 5).size(), 1u);
 
-  auto* representation = Peer::FindId<ZEMKovexNodeListEntry>(peer.ReferenceRepTable(), 4);
-  ASSERT_NE(representation, nullptr);
-  EXPECT_EQ(AttributeOf(representation->_Node, "n"), "rr4");
-  ASSERT_EQ(representation->_NodeList.Size(), 1);
-  EXPECT_EQ(AttributeOf(representation->_NodeList[1], "n"), "aspect");
+  EXPECT_EQ(NameById(parser, &ZEMKovexParser::GetReferenceRepFromLocalID, 4), "rr4");
+  ZEMLightXmlElementItf* representation = nullptr;
+  ASSERT_EQ(parser.GetReferenceRepFromLocalID(4, &representation), S_OK);
+  ZEMRawCollPV aspects;
+  EXPECT_EQ(parser.GetAspectListFromReferenceRep(representation, &aspects), S_OK);
+  ASSERT_EQ(aspects.Size(), 1);
+  EXPECT_EQ(AttributeOf(aspects[1], "n"), "aspect");
 
   // An instance naming a reference that does not exist leaves an entry without element.
-  auto* missing = Peer::FindId<ZEMKovexIdListEntry>(peer.Reference3DTable(), 77);
-  ASSERT_NE(missing, nullptr);
-  EXPECT_EQ(missing->_Node, nullptr);
-  EXPECT_EQ(Ids(missing), std::vector<int>{8});
+  EXPECT_EQ(NameById(parser, &ZEMKovexParser::GetReference3DFromLocalID, 77), "(none)");
+  EXPECT_EQ(AggregatedIds(parser, 77), std::vector<int>{8});
 
-  ASSERT_NE(Peer::FindId(peer.Instance3DTable(), 7), nullptr);
-  EXPECT_EQ(AttributeOf(Peer::FindId(peer.Instance3DTable(), 7)->_Node, "n"), "i7");
-  EXPECT_NE(Peer::FindId(peer.InstanceRepTable(), 9), nullptr);
+  EXPECT_EQ(NameById(parser, &ZEMKovexParser::GetInstance3DFromLocalID, 7), "i7");
+  EXPECT_NE(NameById(parser, &ZEMKovexParser::GetInstanceRepFromLocalID, 9), "(unknown)");
   ZEMLightXmlElementItf* root = nullptr;
   ASSERT_EQ(parser.GetProductStructureRootReference(&root), S_OK);
   ASSERT_NE(root, nullptr);
@@ -94,12 +132,13 @@ TEST(EntityIndexing, KindsAndLists) {
     </ProductStructure>)"),
             S_OK);
   Peer peer(parser);
-  EXPECT_NE(Peer::FindId(peer.Instance3DTable(), 1), nullptr);
-  EXPECT_EQ(Ids(Peer::FindId<ZEMKovexIdListEntry>(peer.Reference3DTable(), 2)), (std::vector<int>{1, 4}));
-  EXPECT_NE(Peer::FindId<ZEMKovexIdListEntry>(peer.Reference3DTable(), 2)->_Node, nullptr);
-  EXPECT_NE(Peer::FindId(peer.ReferenceRepTable(), 3), nullptr);
-  EXPECT_NE(Peer::FindId(peer.InstanceRepTable(), 4), nullptr);
-  EXPECT_EQ(Peer::FindId(peer.Reference3DTable(), 6), nullptr);  // a prefixed tag names no kind
+  EXPECT_NE(NameById(parser, &ZEMKovexParser::GetInstance3DFromLocalID, 1), "(unknown)");
+  EXPECT_EQ(AggregatedIds(parser, 2), (std::vector<int>{1, 4}));
+  EXPECT_NE(NameById(parser, &ZEMKovexParser::GetReference3DFromLocalID, 2), "(none)");
+  EXPECT_NE(NameById(parser, &ZEMKovexParser::GetReferenceRepFromLocalID, 3), "(unknown)");
+  EXPECT_NE(NameById(parser, &ZEMKovexParser::GetInstanceRepFromLocalID, 4), "(unknown)");
+  // A prefixed tag names no kind.
+  EXPECT_EQ(NameById(parser, &ZEMKovexParser::GetReference3DFromLocalID, 6), "(unknown)");
   ASSERT_EQ(peer.GraphicPropertiesAspectList().Size(), 1);
   EXPECT_EQ(AttributeOf(peer.GraphicPropertiesAspectList()[1], "n"), "a1");
   ASSERT_EQ(peer.RepFormatList().Size(), 1);
@@ -110,27 +149,38 @@ TEST(EntityIndexing, KindsAndLists) {
   EXPECT_EQ(root, nullptr);
 }
 
-// Identifiers that are no numbers or overflow 32 bits read as 0; so does a missing ROOT_S.
+// Identifiers that are no numbers read as 0; so does a missing ROOT_S. Those
+// that overflow 32 bits are refused: the entity is not indexed, and an
+// aggregation that overflows names no reference.
 TEST(EntityIndexing, UnreadableIdentifiersAreZero) {
   ZEMKovexParser parser;
   ASSERT_EQ(Index(parser, R"(<ProductStructure>
       <Reference3D id="abc" n="r0"/>
+      <Instance3D id="zz"><IsAggregatedBy>x</IsAggregatedBy></Instance3D>
       <Instance3D id="4294967296"><IsAggregatedBy>x</IsAggregatedBy></Instance3D>
-      <Instance3D id="-2147483649"><IsAggregatedBy>99999999999</IsAggregatedBy></Instance3D>
+      <Instance3D id="5"><IsAggregatedBy>99999999999</IsAggregatedBy></Instance3D>
+      <Instance3D id="-2147483649"><IsAggregatedBy>1</IsAggregatedBy></Instance3D>
       <Entity xsi:type="SubElementGPAspectType" aspectOwner="many"/>
     </ProductStructure>)"),
             S_OK);
   Peer peer(parser);
-  EXPECT_EQ(Peer::AllWithId(peer.Instance3DTable(), 0).size(), 2u);
+  EXPECT_EQ(Peer::AllWithId(peer.Instance3DTable(), 0).size(), 1u);
+  int references = 0, instances = 0, referenceReps = 0, instanceReps = 0;
+  EXPECT_EQ(parser.GetEntityCounts(references, instances, referenceReps, instanceReps), S_OK);
+  EXPECT_EQ(instances, 2);
+  EXPECT_EQ(NameById(parser, &ZEMKovexParser::GetReference3DFromLocalID, 0), "r0");
   auto* zero = Peer::FindId<ZEMKovexIdListEntry>(peer.Reference3DTable(), 0);
   ASSERT_NE(zero, nullptr);
-  EXPECT_EQ(AttributeOf(zero->_Node, "n"), "r0");
-  EXPECT_EQ(Ids(zero), (std::vector<int>{0, 0}));
-  EXPECT_NE(Peer::FindId(peer.ReferenceRepTable(), 0), nullptr);
+  EXPECT_EQ(Ids(zero), (std::vector<int>{0}));  // reference 0 lies below what the lookups take
+  EXPECT_EQ(peer.Reference3DTable()->Size(), 1);
+  EXPECT_TRUE(Known(parser, &ZEMKovexParser::GetReferenceRepFromLocalID, 0));
   ZEMLightXmlElementItf* root = nullptr;
   EXPECT_EQ(parser.GetProductStructureRootReference(&root), S_OK);
   ASSERT_NE(root, nullptr);
   EXPECT_EQ(root->GetAttributeValue("n"), "r0");
+  ZEMListValZEMUnicodeString kinds, identifiers;
+  EXPECT_EQ(parser.GetRefusedIdentifiers(kinds, identifiers), S_OK);
+  EXPECT_EQ(identifiers.Items(), (std::vector<ZEMUnicodeString>{"4294967296", "-2147483649"}));
 }
 
 // Aggregation: under 0 when the children end without IS_AGGREGATED_BY_S,
@@ -160,9 +210,8 @@ TEST(EntityIndexing, Failures) {
   EXPECT_EQ(Index(broken, ZEMParseNullChildXml("<Kovex><ProductStructure><Reference3D id='1'/><NullChild/>"
                                                "<Reference3D id='2'/></ProductStructure></Kovex>")),
             E_FAIL);
-  Peer peer(broken);
-  EXPECT_NE(Peer::FindId(peer.Reference3DTable(), 1), nullptr);
-  EXPECT_EQ(Peer::FindId(peer.Reference3DTable(), 2), nullptr);
+  EXPECT_TRUE(Known(broken, &ZEMKovexParser::GetReference3DFromLocalID, 1));
+  EXPECT_FALSE(Known(broken, &ZEMKovexParser::GetReference3DFromLocalID, 2));
 }
 
 // User-defined attributes are collected for the four entity kinds, with types from the archive's schemas.
@@ -181,14 +230,14 @@ TEST(EntityIndexing, CollectsUserDefinedAttributes) {
       </ProductStructure></Kovex>)")),
             S_OK);
   Peer peer(parser);
-  ZEMHashTable* attributes = peer.UserDefinedAttributeTable();
+  auto* attributes = peer.UserDefinedAttributeTable();
   ASSERT_NE(Peer::FindKey<ZEMKovexKeyNodeList>(attributes, 1), nullptr);
   EXPECT_EQ(Peer::FindKey<ZEMKovexKeyNodeList>(attributes, 1)->_NodeList.Size(), 2);
   EXPECT_EQ(Peer::FindKey<ZEMKovexKeyNodeList>(attributes, 2), nullptr);  // dropped at its null child
   EXPECT_NE(Peer::FindKey<ZEMKovexKeyNodeList>(attributes, 3), nullptr);
   EXPECT_NE(Peer::FindKey<ZEMKovexKeyNodeList>(attributes, 4), nullptr);
   EXPECT_EQ(Peer::FindKey<ZEMKovexKeyNodeList>(attributes, 5), nullptr);
-  EXPECT_NE(Peer::FindId(peer.Instance3DTable(), 2), nullptr);  // the entity itself stays indexed
+  EXPECT_TRUE(Known(parser, &ZEMKovexParser::GetInstance3DFromLocalID, 2));  // the entity itself stays indexed
   EXPECT_EQ(peer.SchemaTypeTable()->Size(), 2);
 }
 
@@ -234,9 +283,9 @@ TechRepOutcome IndexTechRep(int schemaMajor, int64_t certificateTime) {
   ZEMLoadTestArchive(folder, {{"doc.kovex", "<K/>", kWritten}, {"IntegrityCertificate.bin", Certificate8(certificateTime)}});
   EXPECT_EQ(Index(parser, kTechRepStructure, schemaMajor), S_OK);
   Peer peer(parser);
-  bool reference = Peer::FindId(peer.Reference3DTable(), 2) != nullptr;
-  bool instance = Peer::FindId(peer.Instance3DTable(), 3) != nullptr;
-  bool representation = Peer::FindId(peer.ReferenceRepTable(), 4) != nullptr;
+  bool reference = Known(parser, &ZEMKovexParser::GetReference3DFromLocalID, 2);
+  bool instance = Known(parser, &ZEMKovexParser::GetInstance3DFromLocalID, 3);
+  bool representation = Known(parser, &ZEMKovexParser::GetReferenceRepFromLocalID, 4);
   bool aspect = peer.GraphicPropertiesAspectList().Size() == 1;
   EXPECT_TRUE(reference == instance && instance == representation && representation == aspect);
   EXPECT_EQ(Ids(Peer::FindId<ZEMKovexIdListEntry>(peer.Reference3DTable(), 1)),

@@ -28,7 +28,7 @@ HRESULT ReadXml(ZEMIKovexImportManager& manager, const char* name) {
 
 std::string ParserDetail(const ZEMKovexParser& parser) {
   ZEMUnicodeString detail;
-  parser.GetFailureDetail(detail);
+  static_cast<void>(parser.GetFailureDetail(detail));
   return detail.Utf8();
 }
 
@@ -166,7 +166,7 @@ TEST_F(ParserFailureDetail, PlainDocumentReadsBesideItself) {
   ZEMKovexParser parser;
   ASSERT_EQ(parser.InitParsing(ZEMUnicodeString(std::string(ZEM_KOVEX_EXAMPLES) + "/product/Gripper.kovex")), S_OK);
   int counts[4] = {};
-  parser.GetEntityCounts(counts[0], counts[1], counts[2], counts[3]);
+  EXPECT_EQ(parser.GetEntityCounts(counts[0], counts[1], counts[2], counts[3]), S_OK);
   ZEMLightXmlElementItf* referenceRep = nullptr;
   int read = 0;
   for (int id = 30; id <= 34; ++id) {

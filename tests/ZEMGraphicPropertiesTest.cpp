@@ -67,7 +67,7 @@ class GraphicPropertiesTest : public ::testing::Test {
   // The Reference3D (or ReferenceRep) element with that id text.
   ZEMLightXmlElementItf* Entity(const char* id) {
     ZEMLightXmlElementItf* structure = nullptr;
-    _Parser.GetProductStructureNode(&structure);
+    EXPECT_EQ(_Parser.GetProductStructureNode(&structure), S_OK);
     for (ZEMXmlPosition at = structure->GetFirstChildPosition(); at;) {
       ZEMLightXmlElementItf* child = structure->GetNextChild(at);
       if (child->GetAttributeValue("id") == id) return child;
@@ -76,7 +76,7 @@ class GraphicPropertiesTest : public ::testing::Test {
   }
   ZEMLightXmlElementItf* Named(const char* name) {
     ZEMLightXmlElementItf* structure = nullptr;
-    _Parser.GetProductStructureNode(&structure);
+    EXPECT_EQ(_Parser.GetProductStructureNode(&structure), S_OK);
     for (ZEMXmlPosition at = structure->GetFirstChildPosition(); at;) {
       ZEMLightXmlElementItf* child = structure->GetNextChild(at);
       if (child->GetAttributeValue("name") == name) return child;

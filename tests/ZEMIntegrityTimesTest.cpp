@@ -37,7 +37,7 @@ Times Read(const ZEMTestFolder& folder, std::vector<ZEMTestEntry> extra) {
   std::string path = folder.File("times.kovex");
   ZEMWriteTestArchive(path, entries);
   ZEMKovexParser parser;
-  parser.InitParsing(ZEMUnicodeString(path.c_str()));
+  static_cast<void>(parser.InitParsing(ZEMUnicodeString(path.c_str())));
   Times times;
   times.status = parser.GetIntegrityTimes(times.hasCertificate, times.certificate, times.hasKovexEntry, times.newest);
   return times;

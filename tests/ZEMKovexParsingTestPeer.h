@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "ZEMKovexInternal.h"
 #include "ZEMKovexParser.h"
 
 class ZEMKovexParsingTestPeer {
@@ -28,14 +29,14 @@ class ZEMKovexParsingTestPeer {
 
   ZEMLightXmlElementItf* ProductStructure() const { return _P._ProductStructureNode; }
   ZEMLightXmlElementItf* GeometricRepresentationSet() const { return _P._GeometricRepresentationSetNode; }
-  ZEMHashTable* Instance3DTable() const { return _P._Instance3DTable; }
-  ZEMHashTable* Reference3DTable() const { return _P._Reference3DTable; }
-  ZEMHashTable* InstanceRepTable() const { return _P._InstanceRepTable; }
-  ZEMHashTable* ReferenceRepTable() const { return _P._ReferenceRepTable; }
-  ZEMHashTable* SpecificExtensionTable() const { return _P._SpecificExtensionTable; }
-  ZEMHashTable* RepresentationTable() const { return _P._RepresentationTable; }
-  ZEMHashTable* UserDefinedAttributeTable() const { return _P._UserDefinedAttributeTable; }
-  ZEMHashTable* SchemaTypeTable() const { return _P._SchemaTypeTable; }
+  auto* Instance3DTable() const { return _P._Instance3DTable; }
+  auto* Reference3DTable() const { return _P._Reference3DTable; }
+  auto* InstanceRepTable() const { return _P._InstanceRepTable; }
+  auto* ReferenceRepTable() const { return _P._ReferenceRepTable; }
+  auto* SpecificExtensionTable() const { return _P._SpecificExtensionTable; }
+  auto* RepresentationTable() const { return _P._RepresentationTable; }
+  auto* UserDefinedAttributeTable() const { return _P._UserDefinedAttributeTable; }
+  auto* SchemaTypeTable() const { return _P._SchemaTypeTable; }
   const ZEMRawCollPV& GraphicPropertiesAspectList() const { return _P._GraphicPropertiesAspectList; }
   const ZEMRawCollPV& RepFormatList() const { return _P._RepFormatList; }
   const ZEMRawCollPV& GraphicMaterialList() const { return _P._GraphicMaterialList; }
@@ -49,12 +50,9 @@ class ZEMKovexParsingTestPeer {
   int SchemaMinorVersion() const { return _P._SchemaMinorVersion; }
 
   // The first record of an id table with that identifier, or null.
-  template <typename Record = ZEMKovexIdEntry>
-  static Record* FindId(ZEMHashTable* table, int id) {
-    if (!table) return nullptr;
-    ZEMKovexIdEntry probe;
-    probe._Id = id;
-    return static_cast<Record*>(static_cast<ZEMKovexIdEntry*>(table->Locate(static_cast<ZEMKovexIdEntry*>(&probe))));
+  template <typename Record = ZEMKovexIdEntry, typename Table>
+  static Record* FindId(const Table* table, int id) {
+    return static_cast<Record*>(ZEMFindRecord(table, id));
   }
   // Every record of an id table with that identifier, in insertion order.
   static std::vector<ZEMKovexIdEntry*> AllWithId(ZEMHashTable* table, int id) {
@@ -65,12 +63,9 @@ class ZEMKovexParsingTestPeer {
     }
     return found;
   }
-  template <typename Record>
-  static Record* FindKey(ZEMHashTable* table, int key) {
-    if (!table) return nullptr;
-    ZEMKovexKeyEntry probe;
-    probe._Key = key;
-    return static_cast<Record*>(static_cast<ZEMKovexKeyEntry*>(table->Locate(static_cast<ZEMKovexKeyEntry*>(&probe))));
+  template <typename Record, typename Table>
+  static Record* FindKey(const Table* table, int key) {
+    return static_cast<Record*>(ZEMFindRecord(table, key));
   }
   static std::vector<ZEMKovexKeyEntry*> AllWithKey(ZEMHashTable* table, int key) {
     std::vector<ZEMKovexKeyEntry*> found;

@@ -72,21 +72,21 @@ class KovexProductTest : public ::testing::Test {
 TEST_F(KovexProductTest, OpensWithItsCounts) {
   ASSERT_EQ(_Status, S_OK);
   unsigned short major = 0, minor = 0;
-  _Parser->GetKovexSchemaVersion(major, minor);
+  EXPECT_EQ(_Parser->GetKovexSchemaVersion(major, minor), S_OK);
   EXPECT_EQ(major, 4);
   EXPECT_EQ(minor, 2);
   int references = 0, instances = 0, referenceReps = 0, instanceReps = 0;
-  _Parser->GetEntityCounts(references, instances, referenceReps, instanceReps);
+  EXPECT_EQ(_Parser->GetEntityCounts(references, instances, referenceReps, instanceReps), S_OK);
   EXPECT_EQ(references, 7);
   EXPECT_EQ(instances, 10);
   EXPECT_EQ(referenceReps, 6);
   EXPECT_EQ(instanceReps, 6);
   bool checked = false, certified = false;
-  _Parser->GetIntegrityOutcome(checked, certified);
+  EXPECT_EQ(_Parser->GetIntegrityOutcome(checked, certified), S_OK);
   EXPECT_TRUE(checked);
   EXPECT_TRUE(certified);
   int occurrences = 0;
-  _Parser->GetOccurenceCount(occurrences);
+  EXPECT_EQ(_Parser->GetOccurenceCount(occurrences), S_OK);
   EXPECT_EQ(occurrences, 12);  // 8 below the gripper, 2 below each jaw assembly
 }
 
@@ -97,7 +97,7 @@ TEST_F(KovexProductTest, StructureAndPlacements) {
   ASSERT_EQ(_Parser->GetProductStructureRootReference(&root), S_OK);
   ASSERT_NE(root, nullptr);
   ZEMUnicodeString name;
-  _Parser->GetName(root, name);
+  static_cast<void>(_Parser->GetName(root, name));
   EXPECT_EQ(name.Utf8(), "Gripper GR-60");
 
   ZEMRawCollPV children;
@@ -105,7 +105,7 @@ TEST_F(KovexProductTest, StructureAndPlacements) {
   std::vector<int> ids;
   for (int i = 1; i <= children.Size(); ++i) {
     int id = -1;
-    _Parser->GetEntityLocalID(static_cast<ZEMLightXmlElementItf*>(children[i]), id);
+    static_cast<void>(_Parser->GetEntityLocalID(static_cast<ZEMLightXmlElementItf*>(children[i]), id));
     ids.push_back(id);
   }
   EXPECT_EQ(ids, (std::vector<int>{10, 11, 12, 13, 14, 15, 16, 17}));

@@ -9,13 +9,8 @@
 #include "ZEMKovexParser.h"
 #include "ZEMTestArchive.h"
 #include "ZEMTestXml.h"
-
-struct ZEMKovexOccurenceNumberingPeer {
-  static HRESULT NumberWithin(ZEMKovexParser& parser, size_t keyTextBudget, int occurrenceLimit, bool fileKeys,
-                              int& numbered) {
-    return parser.NumberOccurencesWithin(keyTextBudget, occurrenceLimit, fileKeys, numbered);
-  }
-};
+#include "ZEMTrace.h"
+#include <vector>
 
 namespace {
 
@@ -89,10 +84,8 @@ TEST_F(OccurenceNumberingTest, ExampleTreeKeysAndNumbers) {
 TEST_F(OccurenceNumberingTest, KeysAsWrittenAndFiledOnce) {
   std::string structure = "<ProductStructure root=\"1\">" + Reference(1) + Reference(2) + Instance("05", 1, 2) +
                           Instance("4", 1, 2) + "</ProductStructure>";
-  {
-    ZEMKovexParser parser;
-    ASSERT_EQ(Open(parser, Document("4.2", structure)), S_OK);
-  }
+  ZEMKovexParser parser;
+  ASSERT_EQ(Open(parser, Document("4.2", structure)), S_OK);
   const std::map<std::string, int> expected = {{U + "4", 2}, {U + "05", 3}};
   EXPECT_EQ(FiledOccurrences(), expected);
 
@@ -103,6 +96,29 @@ TEST_F(OccurenceNumberingTest, KeysAsWrittenAndFiledOnce) {
   ASSERT_EQ(Open(again, Document("4.2", swapped), "b.kovex"), S_OK);
   const std::map<std::string, int> after = {{U + "4", 2}, {U + "05", 3}, {U + "6", 4}};
   EXPECT_EQ(FiledOccurrences(), after);
+}
+
+// The numbered keys go with the last parser that numbered, unless the host keeps them.
+TEST_F(OccurenceNumberingTest, KeysReleasedWithTheLastParser) {
+  for (bool keep : {false, true}) {
+    SCOPED_TRACE(keep);
+    ZEMKovexImportUtilities::SetKeepOccurences(keep);
+    {
+      auto first = std::make_unique<ZEMKovexParser>();
+      ASSERT_EQ(Open(*first, Document("4.2", ExampleStructure())), S_OK);
+      {
+        ZEMKovexParser second;
+        ASSERT_EQ(Open(second, Document("4.2", ExampleStructure()), "b.kovex"), S_OK);
+      }
+      EXPECT_EQ(FiledOccurrences().size(), 6u);
+      EXPECT_GT(ZEMKovexImportUtilities::_OccurenceHashDico.KeyBytes(), 0u);
+    }
+    EXPECT_EQ(FiledOccurrences().size(), keep ? 6u : 0u);
+    EXPECT_EQ(ZEMKovexImportUtilities::_OccurenceHashDico.KeyBytes() == 0, !keep);
+    ZEMKovexImportUtilities::ClearOccurences();
+    EXPECT_EQ(ZEMKovexImportUtilities::_OccurenceHashDico.KeyBytes(), 0u);
+  }
+  ZEMKovexImportUtilities::SetKeepOccurences(false);
 }
 
 // Documents below schema 4 and documents opened from an element are not numbered.
@@ -182,18 +198,54 @@ TEST_F(OccurenceNumberingTest, ExponentialTreeStopsAtTheLimits) {
     structure += Instance(std::to_string(1001 + 2 * level), level, level + 1);
   }
   structure += Reference(kLevels + 1) + "</ProductStructure>";
+  const ZEMKovexNumberingBudget defaults = ZEMKovexImportUtilities::GetNumberingBudget();
+  struct Case {
+    ZEMKovexNumberingBudget budget;
+    const char* line;
+  };
+  const Case cases[] = {
+      {{1000, size_t(1) << 30}, "occurrence numbering stopped after 1000 occurrences: the budget of 1000 occurrences was reached"},
+      {{1 << 20, 4096}, "occurrence numbering stopped after "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    ZEMKovexImportUtilities::ClearOccurences();
+    ZEMKovexImportUtilities::SetNumberingBudget(c.budget);
+    std::vector<std::string> lines;
+    ZEMKovexImportToolsTraces.SetCapture([&](const std::string& line) { lines.push_back(line); });
+    ZEMKovexParser parser;
+    EXPECT_EQ(Open(parser, Document("4.2", structure)), S_OK);
+    ZEMKovexImportToolsTraces.SetCapture({});
+
+    int numbered = 0;
+    bool stopped = false;
+    EXPECT_EQ(parser.GetOccurenceNumbering(numbered, stopped), S_OK);
+    EXPECT_TRUE(stopped);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].rfind(c.line, 0), 0u) << lines[0];
+    EXPECT_LE(ZEMKovexImportUtilities::_OccurenceHashDico.KeyBytes(), c.budget.keyBytes);
+    EXPECT_EQ(ZEMKovexImportUtilities::_OccurenceHashDico.Size(), numbered);
+    EXPECT_LE(numbered, c.budget.occurrences);
+    int count = 0;
+    EXPECT_EQ(parser.GetOccurenceCount(count), S_OK);
+    if (c.budget.occurrences == 1000) {
+      EXPECT_EQ(count, 1000);
+    }
+  }
+  // The same numbering, in a walk that only counts.
+  ZEMKovexImportUtilities::SetNumberingBudget({1000, 1});
   ZEMKovexParser parser;
   auto root = ZEMParseTestXml(Document("4.2", structure));
   ASSERT_EQ(parser.InitParsing(root.release()), S_OK);
-
-  int numbered = 0;
-  EXPECT_EQ(ZEMKovexOccurenceNumberingPeer::NumberWithin(parser, size_t(1) << 30, 1000, false, numbered), E_FAIL);
-  EXPECT_EQ(numbered, 1000);
-  EXPECT_EQ(ZEMKovexOccurenceNumberingPeer::NumberWithin(parser, 4096, 1 << 20, true, numbered), E_FAIL);
-  size_t filedText = 0;
-  ZEMKovexImportUtilities::_OccurenceHashDico.ForEach([&](const std::string& key, void*) { filedText += key.size(); });
-  EXPECT_LE(filedText, 4096u);
-  EXPECT_EQ(ZEMKovexImportUtilities::_OccurenceHashDico.Size(), numbered);
+  int count = 0;
+  EXPECT_EQ(parser.GetOccurenceCount(count), S_OK);
+  EXPECT_EQ(count, 1000);
+  int numbered = -1;
+  bool stopped = true;
+  EXPECT_EQ(parser.GetOccurenceNumbering(numbered, stopped), S_FALSE);
+  EXPECT_EQ(numbered, 0);
+  EXPECT_FALSE(stopped);
+  ZEMKovexImportUtilities::SetNumberingBudget(defaults);
 }
 
 // View properties name occurrences by number or by key; other texts give 0.

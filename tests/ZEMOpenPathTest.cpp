@@ -60,7 +60,7 @@ class OpenPathTest : public ::testing::Test {
 
 std::string FilePath(ZEMKovexParser& parser) {
   ZEMUnicodeString path;
-  parser.GetFilePath(path);
+  EXPECT_EQ(parser.GetFilePath(path), S_OK);
   return path.Utf8();
 }
 }  // namespace
@@ -75,7 +75,7 @@ TEST_F(OpenPathTest, ManifestNamesTheRootDocument) {
   EXPECT_EQ(FilePath(parser), "assembly.kovex");
   EXPECT_EQ(ZEMKovexImportUtilities::_KovexProductFile.Utf8(), "assembly.kovex");
   ZEMLightXmlElementItf* root = nullptr;
-  parser.GetProductStructureRootReference(&root);
+  EXPECT_EQ(parser.GetProductStructureRootReference(&root), S_OK);
   EXPECT_NE(root, nullptr);
 }
 
@@ -128,10 +128,10 @@ TEST_F(OpenPathTest, StatusesOfTheOpening) {
   ZEMKovexParser twice;
   ASSERT_EQ(twice.InitParsing(ZEMUnicodeString(path)), S_OK);
   ZEMLightXmlElementItf* first = nullptr;
-  twice.GetKovexRootNode(&first);
+  EXPECT_EQ(twice.GetKovexRootNode(&first), S_OK);
   EXPECT_EQ(twice.InitParsing(ZEMUnicodeString(path)), E_FAIL);
   ZEMLightXmlElementItf* after = nullptr;
-  twice.GetKovexRootNode(&after);
+  EXPECT_EQ(twice.GetKovexRootNode(&after), S_OK);
   EXPECT_EQ(after, first);
 }
 
@@ -147,11 +147,11 @@ TEST_F(OpenPathTest, FailedCertificateIsReportedByThePathForm) {
   ZEMKovexParser parser;
   EXPECT_EQ(parser.InitParsing(ZEMUnicodeString(path)), 26);
   bool checked = false, certified = true;
-  parser.GetIntegrityOutcome(checked, certified);
+  EXPECT_EQ(parser.GetIntegrityOutcome(checked, certified), S_OK);
   EXPECT_TRUE(checked);
   EXPECT_FALSE(certified);
   int references = -1, instances = -1, referenceReps = -1, instanceReps = -1;
-  parser.GetEntityCounts(references, instances, referenceReps, instanceReps);
+  EXPECT_EQ(parser.GetEntityCounts(references, instances, referenceReps, instanceReps), S_OK);
   EXPECT_EQ(referenceReps, 0);
 
   ZEMKovexParser fromElement;

@@ -12,6 +12,13 @@
 
 namespace {
 
+// Whether the lookup by identifier knows the identifier (its element may be
+// null when only other entities name it).
+bool Known(ZEMKovexParser& parser, HRESULT (ZEMKovexParser::*lookup)(int, ZEMLightXmlElementItf**), int id) {
+  ZEMLightXmlElementItf* element = nullptr;
+  return (parser.*lookup)(id, &element) == S_OK;
+}
+
 using Peer = ZEMKovexParsingTestPeer;
 
 std::string Document(const char* version, const std::string& body) {
@@ -44,7 +51,7 @@ TEST(ParsingSequence, OpensAndDropsEmptyTables) {
   EXPECT_EQ(parser.GetDefaultViewNode(&node), S_OK);
   EXPECT_NE(node, nullptr);
   ZEMUnicodeString path;
-  parser.GetFilePath(path);
+  EXPECT_EQ(parser.GetFilePath(path), S_OK);
   EXPECT_EQ(path, "");
 
   Peer peer(parser);
@@ -56,7 +63,7 @@ TEST(ParsingSequence, OpensAndDropsEmptyTables) {
   EXPECT_EQ(peer.SpecificExtensionTable(), nullptr);
   EXPECT_EQ(peer.UserDefinedAttributeTable(), nullptr);
   EXPECT_EQ(peer.SchemaTypeTable(), nullptr);
-  EXPECT_EQ(Peer::FindId(peer.SpecificExtensionTable(), -1), nullptr);
+  EXPECT_FALSE(Peer::FindId(peer.SpecificExtensionTable(), -1));
 }
 
 // A newer minor version opens with 23 and a full index.
@@ -65,8 +72,8 @@ TEST(ParsingSequence, NewerMinorVersionStillIndexes) {
   ZEMKovexParser parser;
   ASSERT_EQ(parser.InitParsing(ZEMParseTestXml(Document("4.7", kAssembly)).release()), 23);
   Peer peer(parser);
-  EXPECT_NE(Peer::FindId(peer.Instance3DTable(), 3), nullptr);
-  EXPECT_NE(Peer::FindId(peer.Reference3DTable(), 2), nullptr);
+  EXPECT_TRUE(Known(parser, &ZEMKovexParser::GetInstance3DFromLocalID, 3));
+  EXPECT_TRUE(Known(parser, &ZEMKovexParser::GetReference3DFromLocalID, 2));
 }
 
 // An unsupported version stops before the sections are read.
@@ -76,7 +83,7 @@ TEST(ParsingSequence, UnsupportedVersionStopsFirst) {
   EXPECT_EQ(parser.InitParsing(ZEMParseTestXml(Document("5.0", kAssembly)).release()),
             static_cast<HRESULT>(0x80000004));
   ZEMLightXmlElementItf* view = nullptr;
-  parser.GetDefaultViewNode(&view);
+  EXPECT_EQ(parser.GetDefaultViewNode(&view), S_OK);
   EXPECT_EQ(view, nullptr);
   EXPECT_NE(Peer(parser).Reference3DTable(), nullptr);
 }
@@ -96,7 +103,7 @@ TEST(ParsingSequence, FailedCertificateIsNotReported) {
   Peer peer(parser);
   EXPECT_TRUE(peer.IntegrityChecked());
   EXPECT_FALSE(peer.IntegrityCertified());
-  EXPECT_EQ(Peer::FindId(peer.Reference3DTable(), 6), nullptr);
+  EXPECT_FALSE(Known(parser, &ZEMKovexParser::GetReference3DFromLocalID, 6));
 
   ZEMKovexImportToolsTraces.SetCapture({});
   ZEMKovexParser::SetIntegrityCheckEnabled(wasEnabled);
@@ -108,12 +115,12 @@ TEST(ParsingSequence, TemporaryDirectory) {
   {
     ZEMScopedEnvironment temp("ZEMTemp", "/some/where");
     ZEMKovexParser parser;
-    parser.InitParsing(ZEMParseTestXml(Document("4.2", kAssembly)).release());
+    static_cast<void>(parser.InitParsing(ZEMParseTestXml(Document("4.2", kAssembly)).release()));
     EXPECT_EQ(Peer(parser).TempDirectory(), "/some/where");
   }
   ZEMScopedEnvironment noTemp("ZEMTemp", nullptr);
   ZEMKovexParser parser;
-  parser.InitParsing(ZEMParseTestXml(Document("4.2", kAssembly)).release());
+  static_cast<void>(parser.InitParsing(ZEMParseTestXml(Document("4.2", kAssembly)).release()));
   ZEMUnicodeString platform;
   ZEMGetTempDirectory(platform);
   EXPECT_EQ(Peer(parser).TempDirectory(), platform);
@@ -128,7 +135,7 @@ TEST(ParsingSequence, FailedOpeningKeepsWhatItFilled) {
                        "<Instance3D id='2'/><NullChild/></ProductStructure><SpecificExtensionSet/>"))),
             E_FAIL);
   Peer peer(parser);
-  EXPECT_NE(Peer::FindId(peer.Reference3DTable(), 1), nullptr);
+  EXPECT_TRUE(Known(parser, &ZEMKovexParser::GetReference3DFromLocalID, 1));
   EXPECT_NE(peer.UserDefinedAttributeTable(), nullptr);
   EXPECT_NE(peer.SpecificExtensionTable(), nullptr);  // nothing dropped after a failure
 }
@@ -142,7 +149,7 @@ TEST(ParsingSequence, SecondOpeningIsRefused) {
   EXPECT_EQ(parser.InitParsing(ZEMParseTestXml(Document("4.2", "<ProductStructure/>")).release()), E_FAIL);
   EXPECT_EQ(parser.InitParsing(first), E_FAIL);
   ZEMLightXmlElementItf* root = nullptr;
-  parser.GetKovexRootNode(&root);
+  EXPECT_EQ(parser.GetKovexRootNode(&root), S_OK);
   EXPECT_EQ(root, first);
   EXPECT_NE(Peer::FindId(Peer(parser).Instance3DTable(), 3), nullptr);
 }

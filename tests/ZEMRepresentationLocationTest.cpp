@@ -76,7 +76,7 @@ TEST_F(RepresentationLocationTest, LocalReferencesByKind) {
       {14, S_FALSE, "sentinel"}, {15, S_OK, "g-noid"}, {16, S_OK, "t7"},         {19, E_FAIL, "sentinel"},
   };
   ZEMLightXmlElementItf* geometricSet = nullptr;
-  _Parser.GetGeometricRepresentationSetNode(&geometricSet);
+  EXPECT_EQ(_Parser.GetGeometricRepresentationSetNode(&geometricSet), S_OK);
   auto sentinel = ZEMParseTestXml("<X name=\"sentinel\"/>");
   for (const Case& c : kCases) {
     ZEMLightXmlElementItf* representation = sentinel.get();

@@ -26,7 +26,7 @@ struct Version {
 Version Open(const std::string& xml) {
   ZEMKovexParser parser;
   Version version{parser.InitParsing(ZEMParseTestXml(xml).release()), 0, 0};
-  parser.GetKovexSchemaVersion(version.major, version.minor);
+  EXPECT_EQ(parser.GetKovexSchemaVersion(version.major, version.minor), S_OK);
   return version;
 }
 
@@ -87,7 +87,7 @@ Version OpenWithManifest(const std::string& declaration, int* privateMajor = nul
   ZEMTestFolder folder;
   ZEMLoadTestArchive(folder, {{"Manifest.xml", "<Manifest><Root>doc.kovex</Root>" + declaration + "</Manifest>"}});
   Version version{parser.InitParsing(ZEMParseTestXml(Document("<SchemaVersion>4.2</SchemaVersion>")).release()), 0, 0};
-  parser.GetKovexSchemaVersion(version.major, version.minor);
+  EXPECT_EQ(parser.GetKovexSchemaVersion(version.major, version.minor), S_OK);
   if (privateMajor) *privateMajor = ZEMKovexParsingTestPeer(parser).PrivateMajorVersion();
   return version;
 }
@@ -146,7 +146,7 @@ TEST(SchemaVersion, ManifestVersionWithoutHeader) {
   ZEMKovexParser withoutRoot;
   EXPECT_EQ(withoutRoot.InitParsing(nullptr), E_FAIL);
   unsigned short major = 0, minor = 0;
-  withoutRoot.GetKovexSchemaVersion(major, minor);
+  EXPECT_EQ(withoutRoot.GetKovexSchemaVersion(major, minor), S_OK);
   EXPECT_EQ(major, 4);
   EXPECT_EQ(minor, 1);
 }

@@ -69,7 +69,7 @@ TEST(SectionScan, FindsSectionsAndIndexesTheirContents) {
   EXPECT_NE(Section(parser, &ZEMKovexParser::GetDefaultViewNode), nullptr);
 
   // Every child of the representation set, whatever its tag; "-1" read unsigned, "x" as 0.
-  ZEMHashTable* representations = peer.RepresentationTable();
+  auto* representations = peer.RepresentationTable();
   ASSERT_EQ(representations->Size(), 4);
   ASSERT_EQ(Peer::AllWithId(representations, 3).size(), 2u);
   EXPECT_EQ(Peer::AllWithId(representations, 3)[0]->_Node->GetTag(), "Rep");
@@ -85,7 +85,7 @@ TEST(SectionScan, FindsSectionsAndIndexesTheirContents) {
   EXPECT_EQ(static_cast<ZEMLightXmlElementItf*>(peer.GraphicMaterialList()[1])->GetAttributeValue("id"), "12");
 
   // Extensions without identifier go under -1; a prefixed one is not an extension.
-  ZEMHashTable* extensions = peer.SpecificExtensionTable();
+  auto* extensions = peer.SpecificExtensionTable();
   EXPECT_EQ(extensions->Size(), 2);
   EXPECT_NE(Peer::FindId(extensions, 4), nullptr);
   EXPECT_NE(Peer::FindId(extensions, -1), nullptr);

@@ -72,21 +72,21 @@ std::string Walk(ZEMKovexParser& parser, const std::string& tag) {
     if (!ok) wrong += what + "; ";
   };
   ZEMLightXmlElementItf* root = nullptr;
-  parser.GetProductStructureRootReference(&root);
+  static_cast<void>(parser.GetProductStructureRootReference(&root));
   ZEMUnicodeString name;
   expect(root && parser.GetName(root, name) == S_OK && name.Utf8() == "root " + tag, "root name");
   ZEMRawCollPV instances;
   expect(parser.GetInstancesFromReference3D(1, &instances) == S_OK && instances.Size() == 2, "instances");
   for (int i = 1; i <= instances.Size(); ++i) {
     double* matrix = nullptr;
-    parser.GetInstanceMatrix(static_cast<ZEMLightXmlElementItf*>(instances[i]), &matrix);
+    static_cast<void>(parser.GetInstanceMatrix(static_cast<ZEMLightXmlElementItf*>(instances[i]), &matrix));
     expect(matrix && matrix[11] == (i == 1 ? 0.0 : 5.5), "matrix");
     delete[] matrix;
   }
   ZEMLightXmlElementItf* stored = nullptr;
   ZEMLightXmlElementItf* converted = nullptr;
-  parser.GetReferenceRepFromLocalID(31, &stored);
-  parser.GetReferenceRepFromLocalID(30, &converted);
+  static_cast<void>(parser.GetReferenceRepFromLocalID(31, &stored));
+  static_cast<void>(parser.GetReferenceRepFromLocalID(30, &converted));
   expect(stored && Buffer(parser, stored) == "data of " + tag, "stored entry");
   std::string block = converted ? Buffer(parser, converted) : "";
   ZEMLumoScene scene;
@@ -94,7 +94,7 @@ std::string Walk(ZEMKovexParser& parser, const std::string& tag) {
              scene.Materials[0].Name == "steel " + tag,
          "converted mesh");
   int occurrences = 0;
-  parser.GetOccurenceCount(occurrences);
+  static_cast<void>(parser.GetOccurenceCount(occurrences));
   expect(occurrences > 0, "occurrence count " + std::to_string(occurrences));
   ZEMRawCollint views;
   ZEMLightXmlElementItf* view = nullptr;
@@ -103,11 +103,11 @@ std::string Walk(ZEMKovexParser& parser, const std::string& tag) {
              parser.GetAlternateView(0, &view, viewName, description) == S_OK && viewName.Utf8() == "view " + tag,
          "view");
   ZEMRawCollint numbers;
-  if (view) parser.GetOccurenceIdList(view, numbers);
+  if (view) static_cast<void>(parser.GetOccurenceIdList(view, numbers));
   ZEMLightXmlElementItf* property = nullptr;
   expect(numbers.Size() == 1 && numbers[1] > 0 && parser.GetAlternateViewProperty(view, numbers[1], &property) == S_OK,
          "view property");
-  parser.CheckIntegrityCertificat();
+  static_cast<void>(parser.CheckIntegrityCertificat());  // writes to the trace channel
   return wrong;
 }
 

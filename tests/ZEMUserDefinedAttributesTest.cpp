@@ -114,7 +114,7 @@ TEST(UserDefinedAttributes, KeysAndDuplicates) {
   for (ZEMXmlPosition at = entities->GetFirstChildPosition(); at;)
     EXPECT_EQ(peer.CollectUserDefinedAttributes(&prefixes, entities->GetNextChild(at)), S_OK);
 
-  ZEMHashTable* table = peer.UserDefinedAttributeTable();
+  auto* table = peer.UserDefinedAttributeTable();
   ASSERT_EQ(Peer::AllWithKey(table, 3).size(), 2u);
   EXPECT_EQ(Tags(static_cast<ZEMKovexKeyNodeList*>(Peer::AllWithKey(table, 3)[0])), std::vector<std::string>{"usr:A"});
   EXPECT_EQ(Tags(static_cast<ZEMKovexKeyNodeList*>(Peer::AllWithKey(table, 3)[1])), std::vector<std::string>{"usr:B"});

@@ -4,6 +4,7 @@
 
 #include "ZEMKovexImportUtilities.h"
 #include "ZEMKovexOccurrenceText.h"
+#include "ZEMKovexInternal.h"
 #include "ZEMKovexParser.h"
 #include "ZEMKovexVocabulary.h"
 
@@ -59,33 +60,19 @@ HRESULT WalkViewProperties(const ZEMLightXmlElementItf& view, Visit visit) {
 
 }  // namespace
 
-// The first property of each occurrence number, as far as the walk of the
-// view went; it depends on the shared occurrence dictionary, so it is built
-// again whenever the dictionary has gained or lost keys.
-class ZEMKovexParser::ViewPropertyIndex {
- public:
-  void Build(const ZEMLightXmlElementItf& view) {
-    this->view = &view;
-    dictionarySize = ZEMKovexImportUtilities::_OccurenceHashDico.Size();
-    firstProperty.clear();
-    walkStatus = WalkViewProperties(view, [this](int number, ZEMLightXmlElementItf* property) {
-      firstProperty.emplace(number, property);
-      return false;
-    });
-  }
-  bool IsCurrent(const ZEMLightXmlElementItf& of) const {
-    return view == &of && dictionarySize == ZEMKovexImportUtilities::_OccurenceHashDico.Size();
-  }
+void ZEMKovexViewPropertyIndex::Build(const ZEMLightXmlElementItf& of) {
+  view = &of;
+  dictionaryGeneration = ZEMKovexImportUtilities::_OccurenceHashDico.Generation();
+  firstProperty.clear();
+  walkStatus = WalkViewProperties(of, [this](int number, ZEMLightXmlElementItf* property) {
+    firstProperty.emplace(number, property);
+    return false;
+  });
+}
 
-  const ZEMLightXmlElementItf* view = nullptr;
-  int dictionarySize = -1;
-  HRESULT walkStatus = S_OK;
-  std::unordered_map<int, ZEMLightXmlElementItf*> firstProperty;
-};
-
-ZEMKovexParser::ViewPropertyIndex& ZEMKovexParser::ViewProperties() {
-  if (!_ViewPropertyIndex) _ViewPropertyIndex = std::make_shared<ViewPropertyIndex>();
-  return *_ViewPropertyIndex;
+ZEMKovexViewPropertyIndex& ZEMKovexViewPropertyIndex::Of(const ZEMLightXmlElementItf& of) {
+  if (view != &of || dictionaryGeneration != ZEMKovexImportUtilities::_OccurenceHashDico.Generation()) Build(of);
+  return *this;
 }
 
 // The default view, asked once per occurrence, is answered from its index;
@@ -96,8 +83,7 @@ HRESULT ZEMKovexParser::GetAlternateViewProperty(ZEMLightXmlElementItf* view, in
   ZEMLightXmlElementItf* found = nullptr;
   HRESULT status = S_OK;
   if (view == _DefaultViewNode) {
-    ViewPropertyIndex& index = ViewProperties();
-    if (!index.IsCurrent(*view)) index.Build(*view);
+    ZEMKovexViewPropertyIndex& index = Index().viewProperties.Of(*view);
     auto match = index.firstProperty.find(occurrenceNumber);
     if (match != index.firstProperty.end()) found = match->second;
     status = index.walkStatus;

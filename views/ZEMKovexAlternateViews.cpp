@@ -1,5 +1,5 @@
 // The views of a document by number, and a view's name, description and viewpoint.
-#include "ZEMKovexChildSearch.h"
+#include "ZEMKovexInternal.h"
 #include "ZEMKovexVocabulary.h"
 
 // The default view is view 0. It is filed once: a later call appends
@@ -8,12 +8,9 @@
 HRESULT ZEMKovexParser::GetAlternateViewList(ZEMRawCollint& viewNumbers) {
   if (!_DefaultViewNode) return ZEM_S_NOT_FOUND;
   viewNumbers.Append(0);
-  if (!_AlternateViewTable) _AlternateViewTable = new ZEMHashTable(HashOnId, CompareOnId, 256);
-  if (!ZEMLocateIdRecord(_AlternateViewTable, 0)) {
-    auto* record = new ZEMKovexIdEntry;
-    record->_Node = _DefaultViewNode;
-    record->_Id = 0;
-    _AlternateViewTable->Insert(static_cast<ZEMKovexIdEntry*>(record));
+  if (!_AlternateViewTable) _AlternateViewTable = new ZEMKovexIndexTable<ZEMKovexIdEntry>(256);
+  if (!_AlternateViewTable->Find(0)) {
+    _AlternateViewTable->Make(0)->_Node = _DefaultViewNode;
   }
   return S_OK;
 }
@@ -22,7 +19,7 @@ HRESULT ZEMKovexParser::GetAlternateViewList(ZEMRawCollint& viewNumbers) {
 HRESULT ZEMKovexParser::GetAlternateView(int viewNumber, ZEMLightXmlElementItf** view, ZEMUnicodeString& name,
                                          ZEMUnicodeString& description) {
   if (!_AlternateViewTable || !view) return E_FAIL;
-  ZEMKovexIdEntry* record = ZEMLocateIdRecord(_AlternateViewTable, viewNumber);
+  ZEMKovexIdEntry* record = ZEMFindRecord(_AlternateViewTable, viewNumber);
   if (!record || !record->_Node) return E_FAIL;
 
   *view = record->_Node;

@@ -1,6 +1,6 @@
 // Decoding a viewpoint element: the vectors and distances of a conic or
 // cylindric camera, or the two matrices of a custom one.
-#include "ZEMKovexFloatNumbers.h"
+#include "ZEMKovexInternal.h"
 #include "ZEMKovexParser.h"
 #include "ZEMKovexVocabulary.h"
 

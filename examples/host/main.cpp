@@ -22,8 +22,8 @@ static void PrintInstances(ZEMKovexParser& parser, int referenceId, std::vector<
     auto* instance = static_cast<ZEMLightXmlElementItf*>(instances[i]);
     int instanceId = -1, childId = -1;
     ZEMUnicodeString name;
-    parser.GetEntityLocalID(instance, instanceId);
-    parser.GetEntityName(instance, name);
+    // Statuses are [[nodiscard]]: a host looks at each (or casts it to void).
+    if (FAILED(parser.GetEntityLocalID(instance, instanceId)) || FAILED(parser.GetEntityName(instance, name))) continue;
     double* matrix = nullptr;  // new[] of 12 doubles, ours to delete[] whatever the status
     HRESULT placed = parser.GetInstanceMatrix(instance, &matrix);
     std::printf("%*s%s [%d]", 2 * static_cast<int>(path.size()), "", name.ConvertToChar(), instanceId);
@@ -53,7 +53,7 @@ int main(int argc, char** argv) {
                 parser->GetEntityLocalID(root, rootId) == S_OK;
   if (opened) {
     ZEMUnicodeString name;
-    parser->GetEntityName(root, name);
+    static_cast<void>(parser->GetEntityName(root, name));  // S_OK for any element
     std::printf("%s [%d], opened with status %s\n", name.ConvertToChar(), rootId, ZEMStatusName(status));
     std::vector<int> path;
     PrintInstances(*parser, rootId, path);

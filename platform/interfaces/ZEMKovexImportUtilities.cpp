@@ -3,7 +3,13 @@
 #include <mutex>
 
 ZEMUnicodeString ZEMKovexImportUtilities::_KovexProductFile;
-ZEMHashDico ZEMKovexImportUtilities::_OccurenceHashDico(1024);
+ZEMKovexOccurrenceDictionary ZEMKovexImportUtilities::_OccurenceHashDico;
+
+namespace {
+std::mutex settingsLock;
+bool keepOccurences = false;
+ZEMKovexNumberingBudget numberingBudget;
+}  // namespace
 
 namespace {
 std::mutex& ProductFileLock() {
@@ -23,7 +29,33 @@ ZEMUnicodeString ZEMKovexImportUtilities::GetKovexProductFile() {
 }
 
 void ZEMKovexImportUtilities::ClearOccurences() {
-  _OccurenceHashDico.RemoveAll([](const std::string&, void* value) { delete static_cast<int*>(value); });
+  auto lock = _OccurenceHashDico.Lock();
+  // The numbers the openings filed live in the dictionary; the others are the host's ints.
+  std::vector<int*> hostValues;
+  _OccurenceHashDico.ForEachHostValue([&](void* value) { hostValues.push_back(static_cast<int*>(value)); });
+  _OccurenceHashDico.RemoveAll();
+  for (int* value : hostValues) delete value;
+}
+
+void ZEMKovexImportUtilities::SetKeepOccurences(bool keep) {
+  std::lock_guard<std::mutex> lock(settingsLock);
+  keepOccurences = keep;
+}
+
+bool ZEMKovexImportUtilities::GetKeepOccurences() {
+  std::lock_guard<std::mutex> lock(settingsLock);
+  return keepOccurences;
+}
+
+void ZEMKovexImportUtilities::SetNumberingBudget(const ZEMKovexNumberingBudget& budget) {
+  std::lock_guard<std::mutex> lock(settingsLock);
+  numberingBudget.occurrences = budget.occurrences < 1 ? 1 : budget.occurrences;
+  numberingBudget.keyBytes = budget.keyBytes < 1 ? 1 : budget.keyBytes;
+}
+
+ZEMKovexNumberingBudget ZEMKovexImportUtilities::GetNumberingBudget() {
+  std::lock_guard<std::mutex> lock(settingsLock);
+  return numberingBudget;
 }
 
 namespace {

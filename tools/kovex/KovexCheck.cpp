@@ -172,8 +172,14 @@ void CheckOpened(ZEMKovexParser& parser, KovexCheckReport& report) {
   FindDangling(parser, report.dangling);
   for (const KovexDangling& entry : report.dangling)
     report.problems.push_back({EntityPlace(entry.kind, entry.entity), entry.reason});
+  // Entities the library left out because their identifier does not fit an int.
+  ZEMListValZEMUnicodeString kinds, identifiers;
+  if (parser.GetRefusedIdentifiers(kinds, identifiers) == S_OK)
+    for (int i = 1; i <= kinds.Size(); ++i)
+      report.problems.push_back({kinds[i].Utf8() + " [" + identifiers[i].Utf8() + "]",
+                                 "its identifier does not fit an int: not indexed"});
   ZEMLightXmlElementItf* root = nullptr;
-  parser.GetProductStructureRootReference(&root);
+  static_cast<void>(parser.GetProductStructureRootReference(&root));
   if (!root) report.problems.push_back({"product structure", "no Reference3D has the root id"});
   report.cycles = KovexFindCycles(parser, root ? KovexDescribeEntity(parser, root).id : -1);
   for (const KovexCycleEdge& cycle : report.cycles)
@@ -191,8 +197,8 @@ bool KovexCheckReport::Ok() const {
 KovexIntegrity KovexCheckIntegrity(ZEMKovexParser& parser, unsigned short major) {
   KovexIntegrity integrity;
   integrity.techRepElements = CountTechRepElements(parser);
-  parser.GetIntegrityTimes(integrity.hasCertificate, integrity.certificateTime, integrity.hasKovexEntry,
-                           integrity.newestEntryTime);
+  static_cast<void>(parser.GetIntegrityTimes(integrity.hasCertificate, integrity.certificateTime, integrity.hasKovexEntry,
+                           integrity.newestEntryTime));
   if (!ZEMKovexParser::IsIntegrityCheckEnabled()) {
     integrity.outcome = "switched off";
     return integrity;
@@ -214,7 +220,7 @@ KovexCheckReport KovexCheckDocument(const std::string& path) {
     ZEMKovexImportToolsTraces.SetCapture([](const std::string&) {});
     ZEMKovexParser parser;
     report.openStatus = parser.InitParsing(ZEMUnicodeString(path));
-    parser.GetKovexSchemaVersion(report.major, report.minor);
+    static_cast<void>(parser.GetKovexSchemaVersion(report.major, report.minor));
     report.opened = KovexOpenSucceeded(report.openStatus);
     report.schema = report.openStatus == ZEM_E_VERSION_NOT_SUPPORTED ? "not supported"
                     : report.openStatus == ZEM_S_NEWER_MINOR_VERSION ? "newer minor version than this reader knows"

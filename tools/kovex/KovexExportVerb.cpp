@@ -96,7 +96,7 @@ int RunExport(ExportVerbOptions& options) {
   // input. Technological representations are not geometry.
   for (const KovexExportSkipped& rep : result.skipped) {
     ZEMLightXmlElementItf* referenceRep = nullptr;
-    parser.GetReferenceRepFromLocalID(rep.id, &referenceRep);
+    static_cast<void>(parser.GetReferenceRepFromLocalID(rep.id, &referenceRep));
     if (!referenceRep || referenceRep->GetAttributeValue("format") != "TECHREP") return 1;
   }
   return 0;

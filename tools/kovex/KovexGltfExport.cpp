@@ -341,7 +341,7 @@ ViewEffect ReadViewEffect(ZEMKovexParser& parser, ZEMLightXmlElementItf* propert
   ZEMLightXmlElementItf* graphicProperties = nullptr;
   ZEMUnicodeString none("\x01");
   ZEMUnicodeString representation = none;
-  parser.GetAlternateViewPropertyData(property, &position, &graphicProperties, representation);
+  static_cast<void>(parser.GetAlternateViewPropertyData(property, &position, &graphicProperties, representation));
   if (position && AllFinite(position, 12)) {
     effect.hasMatrix = true;
     for (int i = 0; i < 12; ++i) effect.matrix[i] = position[i];
@@ -366,7 +366,7 @@ ViewEffect ReadViewEffect(ZEMKovexParser& parser, ZEMLightXmlElementItf* propert
 std::vector<ViewRecord> ReadViews(ZEMKovexParser& parser) {
   std::vector<ViewRecord> views;
   ZEMRawCollint numbers;
-  parser.GetAlternateViewList(numbers);
+  static_cast<void>(parser.GetAlternateViewList(numbers));
   std::vector<int> seenViews;
   for (int i = 1; i <= numbers.Size(); ++i) {
     int number = numbers[i];
@@ -383,7 +383,7 @@ std::vector<ViewRecord> ReadViews(ZEMKovexParser& parser) {
     record.description = description.Utf8();
     record.camera = ReadViewCamera(parser, view);
     ZEMRawCollint occurrences;
-    parser.GetOccurenceIdList(view, occurrences);
+    static_cast<void>(parser.GetOccurenceIdList(view, occurrences));
     std::unordered_map<int, bool> seenOccurrences;
     for (int k = 1; k <= occurrences.Size(); ++k) {
       int occurrence = occurrences[k];
@@ -434,7 +434,7 @@ struct Session {
 Session ReadSession(ZEMKovexParser& parser) {
   Session session;
   ZEMLightXmlElementItf* section = nullptr;
-  parser.GetDefaultSessionPropertiesNode(&section);
+  static_cast<void>(parser.GetDefaultSessionPropertiesNode(&section));
   if (!section) return session;
   session.present = true;
   ZEMVizViewer viewer;
@@ -521,7 +521,7 @@ class MeshBuilder {
     bool known = _RepsOfReference.count(referenceId) > 0;
     std::vector<RepSummary>& summaries = _RepsOfReference[referenceId];
     ZEMRawCollPV repInstances;
-    _Parser.GetRepInstancesFromReference3D(reference, &repInstances);
+    static_cast<void>(_Parser.GetRepInstancesFromReference3D(reference, &repInstances));
     for (int i = 1; i <= repInstances.Size(); ++i) {
       ZEMLightXmlElementItf* referenceRep = nullptr;
       ZEMUnicodeString file;
@@ -532,7 +532,7 @@ class MeshBuilder {
           !referenceRep)
         continue;
       int repId = -1;
-      _Parser.GetEntityLocalID(referenceRep, repId);
+      static_cast<void>(_Parser.GetEntityLocalID(referenceRep, repId));
       const Rep& rep = RepOf(referenceRep, repId);
       if (!known) summaries.push_back({repId, rep.triangles});
       for (const Piece& piece : rep.pieces) pieces.push_back(&piece);
@@ -696,7 +696,7 @@ Json EntityExtras(ZEMKovexParser& parser, ZEMLightXmlElementItf* element) {
   Json version = TextOrNull(parser, &ZEMKovexParser::GetVersion, element);
   if (!version.is_null()) out["version"] = version;
   ZEMListValZEMUnicodeString names, types, values;
-  parser.GetUserDefinedAttributes(element, names, types, values);
+  static_cast<void>(parser.GetUserDefinedAttributes(element, names, types, values));
   // The library lists declared types only for the attributes that have one,
   // so a type goes with its attribute only when every attribute has one.
   bool paired = types.Size() == names.Size();
@@ -777,7 +777,7 @@ class Export {
     long long total = 0;
     if (_Options.progress) {
       int count = 0;
-      _Parser.GetOccurenceCount(count);
+      static_cast<void>(_Parser.GetOccurenceCount(count));
       total = count;
     }
     Progress progress(_Options.progress, total);
@@ -849,9 +849,9 @@ class Export {
     if (found != _References.end()) return found->second;
     ReferenceFacts& facts = _References[occurrence.reference.id];
     ZEMRawCollPV instances, repInstances;
-    _Parser.GetInstancesFromReference3D(occurrence.reference.id, &instances);
+    static_cast<void>(_Parser.GetInstancesFromReference3D(occurrence.reference.id, &instances));
     for (int i = 1; i <= instances.Size(); ++i) facts.instances += instances[i] ? 1 : 0;
-    _Parser.GetRepInstancesFromReference3D(occurrence.referenceElement, &repInstances);
+    static_cast<void>(_Parser.GetRepInstancesFromReference3D(occurrence.referenceElement, &repInstances));
     for (int i = 1; i <= repInstances.Size(); ++i) facts.repInstances += repInstances[i] ? 1 : 0;
     facts.extras = Text(EntityExtras(_Parser, occurrence.referenceElement));
     ZEMLightXmlElementItf* properties = GraphicPropertiesOf(_Parser, occurrence.referenceElement);

@@ -10,6 +10,7 @@
 #include "KovexOpenDocument.h"
 #include "KovexStatusText.h"
 #include "KovexVerb.h"
+#include "ZEMKovexImportUtilities.h"
 #include "ZEMKovexParser.h"
 
 namespace {
@@ -33,6 +34,7 @@ struct DocumentInfo {
   int reference3D = 0, instance3D = 0, referenceRep = 0, instanceRep = 0;
   std::string integrity;
   int occurrences = 0;
+  bool occurrencesStopped = false;  // the numbering stopped at its budget
 };
 
 bool Present(HRESULT (ZEMKovexParser::*accessor)(ZEMLightXmlElementItf**), ZEMKovexParser& parser) {
@@ -41,9 +43,9 @@ bool Present(HRESULT (ZEMKovexParser::*accessor)(ZEMLightXmlElementItf**), ZEMKo
 }
 
 void ReadInfo(ZEMKovexParser& parser, DocumentInfo& info) {
-  parser.GetKovexSchemaVersion(info.major, info.minor);
+  static_cast<void>(parser.GetKovexSchemaVersion(info.major, info.minor));
   ZEMUnicodeString rootDocument;
-  parser.GetFilePath(rootDocument);
+  static_cast<void>(parser.GetFilePath(rootDocument));
   info.rootDocument = rootDocument.Utf8();
   info.sections = {
       {"ProductStructure", Present(&ZEMKovexParser::GetProductStructureNode, parser)},
@@ -53,9 +55,13 @@ void ReadInfo(ZEMKovexParser& parser, DocumentInfo& info) {
       {"DefaultSessionProperties", Present(&ZEMKovexParser::GetDefaultSessionPropertiesNode, parser)},
       {"SpecificExtensionSet", Present(&ZEMKovexParser::GetSpecificExtensionSetNode, parser)},
   };
-  parser.GetEntityCounts(info.reference3D, info.instance3D, info.referenceRep, info.instanceRep);
+  static_cast<void>(parser.GetEntityCounts(info.reference3D, info.instance3D, info.referenceRep, info.instanceRep));
   info.integrity = KovexCheckIntegrity(parser, info.major).outcome;
-  parser.GetOccurenceCount(info.occurrences);
+  // The opening's numbering when there was one, else a walk that only counts.
+  if (parser.GetOccurenceNumbering(info.occurrences, info.occurrencesStopped) != S_OK) {
+    static_cast<void>(parser.GetOccurenceCount(info.occurrences));
+    info.occurrencesStopped = info.occurrences >= ZEMKovexImportUtilities::GetNumberingBudget().occurrences;
+  }
 }
 
 // The same words as check gives: the certificate is checked whatever the document holds.
@@ -76,6 +82,7 @@ void PrintJson(const InfoOptions& options, const DocumentInfo& info) {
                      {"InstanceRep", info.instanceRep}};
   out["integrity"] = IntegrityWords(info);
   out["occurrences"] = info.occurrences;
+  if (info.occurrencesStopped) out["occurrenceNumberingStopped"] = true;
   KovexPrintJson(out);
 }
 
@@ -94,7 +101,10 @@ void PrintText(const InfoOptions& options, const DocumentInfo& info) {
   std::printf("entities:       Reference3D %d, Instance3D %d, ReferenceRep %d, InstanceRep %d\n", info.reference3D,
               info.instance3D, info.referenceRep, info.instanceRep);
   std::printf("integrity:      %s\n", IntegrityWords(info));
-  std::printf("occurrences:    %d\n", info.occurrences);
+  if (info.occurrencesStopped)
+    std::printf("occurrences:    more than %d (numbering stopped)\n", info.occurrences);
+  else
+    std::printf("occurrences:    %d\n", info.occurrences);
 }
 
 int RunInfo(const InfoOptions& options) {

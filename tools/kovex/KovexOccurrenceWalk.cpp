@@ -9,8 +9,8 @@
 KovexEntity KovexDescribeEntity(ZEMKovexParser& parser, ZEMLightXmlElementItf* element) {
   KovexEntity entity;
   ZEMUnicodeString name;
-  parser.GetEntityLocalID(element, entity.id);
-  parser.GetEntityName(element, name);
+  static_cast<void>(parser.GetEntityLocalID(element, entity.id));
+  static_cast<void>(parser.GetEntityName(element, name));
   entity.name = name.Utf8();
   return entity;
 }
@@ -60,7 +60,7 @@ bool KovexWalkOccurrences(ZEMKovexParser& parser, int rootId, const KovexWalkLim
     auto frame = std::make_unique<Frame>();
     frame->referenceId = referenceId;
     frame->occurrence = occurrence;
-    parser.GetInstancesFromReference3D(referenceId, &frame->instances);
+    static_cast<void>(parser.GetInstancesFromReference3D(referenceId, &frame->instances));
     onPath.insert(referenceId);
     stack.push_back(std::move(frame));
   };
@@ -102,7 +102,7 @@ bool KovexReadInstanceMatrix(ZEMKovexParser& parser, ZEMLightXmlElementItf* inst
 std::vector<ZEMLightXmlElementItf*> KovexStructureChildren(ZEMKovexParser& parser, const char* tag) {
   std::vector<ZEMLightXmlElementItf*> children;
   ZEMLightXmlElementItf* structure = nullptr;
-  parser.GetProductStructureNode(&structure);
+  static_cast<void>(parser.GetProductStructureNode(&structure));
   ZEMUnicodeString wanted(tag);
   for (ZEMXmlPosition position = structure ? structure->GetFirstChildPosition() : nullptr; position;) {
     ZEMLightXmlElementItf* child = structure->GetNextChild(position);
@@ -131,7 +131,7 @@ struct CycleSearch {
     auto enter = [&](const KovexEntity& reference) {
       auto step = std::make_unique<Step>();
       step->reference = reference;
-      parser.GetInstancesFromReference3D(reference.id, &step->instances);
+      static_cast<void>(parser.GetInstancesFromReference3D(reference.id, &step->instances));
       marks[reference.id] = Mark::OnPath;
       stack.push_back(std::move(step));
     };
@@ -165,7 +165,7 @@ std::vector<KovexCycleEdge> KovexFindCycles(ZEMKovexParser& parser, int rootId) 
   if (SUCCEEDED(parser.GetReference3DFromLocalID(rootId, &root)) && root) search.From(root, true);
   for (ZEMLightXmlElementItf* reference : KovexStructureChildren(parser, "Reference3D")) {
     int id = -1;
-    parser.GetEntityLocalID(reference, id);
+    static_cast<void>(parser.GetEntityLocalID(reference, id));
     if (!search.marks.count(id)) search.From(reference, false);
   }
   return search.cycles;

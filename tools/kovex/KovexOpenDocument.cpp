@@ -23,7 +23,7 @@ bool KovexOutputIsInput(const std::string& input, const std::string& output) {
 
 ZEMLightXmlElementItf* KovexRootReference(ZEMKovexParser& parser, const std::string& file) {
   ZEMLightXmlElementItf* root = nullptr;
-  parser.GetProductStructureRootReference(&root);
+  static_cast<void>(parser.GetProductStructureRootReference(&root));
   if (!root) KovexPrintFailure(file, "root reference", "the product structure has no Reference3D of its root id");
   return root;
 }

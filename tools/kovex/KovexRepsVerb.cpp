@@ -34,8 +34,8 @@ const ZEMUnicodeString kReferenceRepTag("ReferenceRep");
 RepLine Describe(ZEMKovexParser& parser, ZEMLightXmlElementItf* referenceRep) {
   RepLine line;
   ZEMUnicodeString name, docType;
-  parser.GetEntityLocalID(referenceRep, line.id);
-  parser.GetEntityName(referenceRep, name);
+  static_cast<void>(parser.GetEntityLocalID(referenceRep, line.id));
+  static_cast<void>(parser.GetEntityName(referenceRep, name));
   line.name = name.Utf8();
   char* buffer = nullptr;
   line.status = parser.GetGeometricRepresentationBuffer(referenceRep, &buffer, line.size, docType);
@@ -84,7 +84,7 @@ int RunReps(const RepsOptions& options) {
   HRESULT status = S_OK;
   if (!KovexOpenDocument(parser, options.file, status)) return 1;
   ZEMLightXmlElementItf* structure = nullptr;
-  parser.GetProductStructureNode(&structure);
+  static_cast<void>(parser.GetProductStructureNode(&structure));
   std::vector<RepLine> lines;
   for (ZEMXmlPosition position = structure ? structure->GetFirstChildPosition() : nullptr; position;) {
     ZEMLightXmlElementItf* child = structure->GetNextChild(position);

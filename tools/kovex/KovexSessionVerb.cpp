@@ -135,7 +135,7 @@ int RunSession(const SessionOptions& options) {
   HRESULT status = S_OK;
   if (!KovexOpenDocument(parser, options.file, status)) return 1;
   ZEMLightXmlElementItf* section = nullptr;
-  parser.GetDefaultSessionPropertiesNode(&section);
+  static_cast<void>(parser.GetDefaultSessionPropertiesNode(&section));
   ZEMVizViewer viewer;
   // A document without the section applies nothing: reported as S_FALSE.
   status = section ? ApplySession(section, viewer) : S_FALSE;

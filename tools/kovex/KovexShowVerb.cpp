@@ -60,7 +60,7 @@ Json NamesJson(ZEMKovexParser& parser, ZEMLightXmlElementItf* element) {
 // so a type goes with its attribute only when every attribute has one.
 void AttributesJson(ZEMKovexParser& parser, ZEMLightXmlElementItf* element, Json& out) {
   ZEMListValZEMUnicodeString names, types, values;
-  parser.GetUserDefinedAttributes(element, names, types, values);
+  static_cast<void>(parser.GetUserDefinedAttributes(element, names, types, values));
   bool paired = types.Size() == names.Size();
   Json attributes = Json::array();
   for (int i = 1; i <= names.Size() && i <= values.Size(); ++i)
@@ -96,7 +96,7 @@ Json ReferenceRepOfJson(ZEMKovexParser& parser, ZEMLightXmlElementItf* instanceR
 
 void ReferenceJson(ZEMKovexParser& parser, ZEMLightXmlElementItf* reference, int id, Json& out) {
   ZEMRawCollPV instances;
-  parser.GetInstancesFromReference3D(id, &instances);
+  static_cast<void>(parser.GetInstancesFromReference3D(id, &instances));
   Json list = Json::array();
   for (int i = 1; i <= instances.Size(); ++i) {
     auto* instance = static_cast<ZEMLightXmlElementItf*>(instances[i]);
@@ -108,7 +108,7 @@ void ReferenceJson(ZEMKovexParser& parser, ZEMLightXmlElementItf* reference, int
   out["instances"] = list;
 
   ZEMRawCollPV repInstances;
-  parser.GetRepInstancesFromReference3D(reference, &repInstances);
+  static_cast<void>(parser.GetRepInstancesFromReference3D(reference, &repInstances));
   Json reps = Json::array();
   for (int i = 1; i <= repInstances.Size(); ++i) {
     auto* instanceRep = static_cast<ZEMLightXmlElementItf*>(repInstances[i]);
@@ -142,7 +142,7 @@ void InstanceJson(ZEMKovexParser& parser, ZEMLightXmlElementItf* instance, int i
 
 void ReferenceRepJson(ZEMKovexParser& parser, ZEMLightXmlElementItf* referenceRep, Json& out) {
   ZEMUnicodeString urn;
-  parser.GetRepresentationUrn(referenceRep, urn);
+  static_cast<void>(parser.GetRepresentationUrn(referenceRep, urn));
   out["format"] = referenceRep->GetAttributeValue("format").Utf8();
   out["associatedFile"] = urn.IsEmpty() ? Json() : Json(urn.Utf8());
   char* buffer = nullptr;

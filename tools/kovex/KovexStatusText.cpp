@@ -56,7 +56,7 @@ std::string KovexStatusCause(HRESULT status, const std::string& detail) {
 
 std::string KovexFailureDetail(const ZEMKovexParser& parser) {
   ZEMUnicodeString detail;
-  parser.GetFailureDetail(detail);
+  static_cast<void>(parser.GetFailureDetail(detail));
   return detail.Utf8();
 }
 

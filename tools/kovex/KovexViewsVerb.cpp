@@ -120,7 +120,7 @@ class OccurrenceNames {
     if (hash != std::string::npos && ZEMUnicodeString(urn.substr(hash + 1)).ConvertToNum(&id, "%d") > 0 &&
         SUCCEEDED(_Parser.GetInstance3DFromLocalID(id, &instance)) && instance) {
       ZEMUnicodeString name;
-      _Parser.GetEntityName(instance, name);
+      static_cast<void>(_Parser.GetEntityName(instance, name));
       if (!name.IsEmpty()) return name.Utf8();
     }
     return urn;
@@ -140,7 +140,7 @@ PropertyReport ReadProperty(ZEMKovexParser& parser, ZEMLightXmlElementItf* prope
   ZEMUnicodeString representation;
   ZEMUnicodeString none("\x01");  // tells an absent representation from an empty one
   representation = none;
-  parser.GetAlternateViewPropertyData(property, &position, &graphicProperties, representation);
+  static_cast<void>(parser.GetAlternateViewPropertyData(property, &position, &graphicProperties, representation));
   for (int i = 0; position && i < 12; ++i) report.position.push_back(position[i]);
   delete[] position;
   report.style = KovexReadGraphicStyle(parser, graphicProperties);
@@ -161,7 +161,7 @@ ViewReport ReadView(ZEMKovexParser& parser, int number, OccurrenceNames& names) 
 
   // Each occurrence once, in the order its first property comes.
   ZEMRawCollint occurrences;
-  parser.GetOccurenceIdList(view, occurrences);
+  static_cast<void>(parser.GetOccurenceIdList(view, occurrences));
   std::unordered_set<int> seen;
   for (int i = 1; i <= occurrences.Size(); ++i) {
     int occurrence = occurrences[i];
@@ -292,7 +292,7 @@ int RunViews(const ViewsOptions& options) {
   HRESULT status = S_OK;
   if (!KovexOpenDocument(parser, options.file, status)) return 1;
   ZEMRawCollint numbers;
-  parser.GetAlternateViewList(numbers);
+  static_cast<void>(parser.GetAlternateViewList(numbers));
   OccurrenceNames names(parser);
   std::vector<ViewReport> views;
   std::unordered_set<int> seen;
