@@ -1,6 +1,5 @@
-// An archive's bytes, written to a file and opened by path.
-#include <unistd.h>
-
+// Fuzz target: an archive's bytes, written to a file, opened by path and
+// walked through every Get operation.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -13,9 +12,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   ZEMUnicodeString directory, path;
   ZEMGetTempDirectory(directory);
   if (FAILED(ZEMCreateTempFile(directory, "zem-fuzz-", ".kovex", path))) return 0;
-  if (std::FILE* file = std::fopen(path.ConvertToChar(), "wb")) {
-    std::fwrite(data, 1, size, file);
-    std::fclose(file);
+  std::FILE* file = std::fopen(path.ConvertToChar(), "wb");
+  // An empty input makes an empty file; fwrite is given no null pointer.
+  bool written = file && (size == 0 || std::fwrite(data, 1, size, file) == size);
+  if (file && std::fclose(file) != 0) written = false;
+  if (written) {
     ZEMKovexParser* parser = new ZEMKovexParser;
     static_cast<void>(parser->InitParsing(path));
     ZEMFuzzWalkParser(*parser);

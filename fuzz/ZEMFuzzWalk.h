@@ -1,7 +1,20 @@
-// What every fuzz target does with a parser it managed to open: ask it the
-// questions a host asks, so that each answer is read over hostile input.
+// What the fuzz targets share: a walk that asks an opened parser every
+// question a host asks, so that each answer is computed over hostile input,
+// and a bounded visit of an element tree.
 #pragma once
+
+#include <functional>
 
 #include "ZEMKovexParser.h"
 
 void ZEMFuzzWalkParser(ZEMKovexParser& parser);
+
+// Calls visit on root and its descendants, depth first in document order,
+// at most budget elements (null children are skipped).
+void ZEMFuzzForEachElement(ZEMLightXmlElementItf* root, int budget,
+                           const std::function<void(ZEMLightXmlElementItf&)>& visit);
+
+// Hands element to the session-properties component, through the component
+// model as a host does, with a fresh viewer selected; the viewer is read
+// back and everything is released before this returns.
+void ZEMFuzzApplySessionProperties(ZEMLightXmlElementItf* element);

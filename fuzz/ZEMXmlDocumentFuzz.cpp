@@ -1,4 +1,5 @@
-// An XML text parsed by our XML layer, then opened as a Kovex document.
+// Fuzz target: an XML text parsed by our XML layer, opened as a Kovex
+// document from its element form and walked through every Get operation.
 #include <cstddef>
 #include <cstdint>
 

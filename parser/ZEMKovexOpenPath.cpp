@@ -97,6 +97,14 @@ HRESULT ZEMKovexParser::InitParsing(const ZEMUnicodeString& path) {
     archivePath = localCopy.Path();
   }
 
+  // The document's own manager, with the settings of the one the parser
+  // had: what other parsers open later leaves what this one reads alone.
+  ZEMIKovexImportManager* own = _ImportManager->CreateDocumentManager();
+  if (!own) return RecordFailureDetail("cannot make an import manager for the document");
+  if (_DocumentImportManager) _DocumentImportManager->Release();
+  _DocumentImportManager = own;
+  _ImportManager = own;
+
   ZEMUnicodeString rootName = path;
   bool archive = _ImportManager->LoadArchive(archivePath) == S_OK;
   ZEMUnicodeString archiveFailure = archive ? ZEMUnicodeString() : _ImportManager->GetLastFailureDetail();
@@ -104,7 +112,7 @@ HRESULT ZEMKovexParser::InitParsing(const ZEMUnicodeString& path) {
   if (archive) {
     manifest = ReadManifestRoot(_ImportManager, rootName);
     if (manifest) {
-      ZEMKovexImportUtilities::_KovexProductFile = rootName;
+      ZEMKovexImportUtilities::SetKovexProductFile(rootName);
     } else {
       ZEMUnicodeString directory;
       ZEMSplitPath(path, directory, rootName);
@@ -116,6 +124,17 @@ HRESULT ZEMKovexParser::InitParsing(const ZEMUnicodeString& path) {
     ZEMUnicodeString folder;
     ZEMSplitPath(archivePath, folder, rootName);
     _ImportManager->SetDocumentFolder(folder);
+  }
+  // Hosts that read the document's entries through the process-wide manager
+  // find there what the parser opened last, as they always have; the parser
+  // itself reads through its own.
+  if (_SharedImportManager && _SharedImportManager != _ImportManager) {
+    bool shared = _SharedImportManager->LoadArchive(archivePath) == S_OK;
+    if (!archive && !shared) {
+      ZEMUnicodeString folder, file;
+      ZEMSplitPath(archivePath, folder, file);
+      _SharedImportManager->SetDocumentFolder(folder);
+    }
   }
   localCopy.Remove();
 

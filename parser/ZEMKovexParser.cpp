@@ -5,16 +5,12 @@
 
 #include "ZEMKovexDocumentIndex.h"
 
-#include <clocale>
 #include <cstdlib>
 #include <cstring>
 
 #include "ZEMKovexImportManagerFactory.h"
 #include "ZEMKovexImportUtilities.h"
-
-namespace {
-const ZEMMetaObject* parserMetaObject = nullptr;
-}  // namespace
+#include "ZEMKovexNumericLocale.h"
 
 ZEMKovexParser::ZEMKovexParser()
     : _RootNode(nullptr),
@@ -25,9 +21,10 @@ ZEMKovexParser::ZEMKovexParser()
       _GraphicMaterialSetNode(nullptr),
       _DefaultViewNode(nullptr),
       _SpecificExtensionSetNode(nullptr),
-      _SavedNumericLocale(nullptr),
       _AlternateViewTable(nullptr),
-      _ImportManager(nullptr) {
+      _ImportManager(nullptr),
+      _SharedImportManager(nullptr),
+      _DocumentImportManager(nullptr) {
   _Instance3DTable = new ZEMKovexIndexTable<ZEMKovexIdEntry>(4096);
   _Reference3DTable = new ZEMKovexIndexTable<ZEMKovexIdListEntry>(4096);
   _InstanceRepTable = new ZEMKovexIndexTable<ZEMKovexIdEntry>(256);
@@ -44,17 +41,17 @@ ZEMKovexParser::ZEMKovexParser()
   _NewSchemaVersionRead = false;
   _ExternalIdFound = false;
 
-  const char* numericLocale = std::setlocale(LC_NUMERIC, nullptr);
-  if (numericLocale && *numericLocale) _SavedNumericLocale = strdup(numericLocale);
-  std::setlocale(LC_NUMERIC, "C");
+  ZEMKovexEnterNumericLocale();
 
+  // Parsers on other threads may look for the process-wide manager at the
+  // same time: only the one whose creation succeeded releases it.
   _ImportManagerCreatedHere = false;
-  ZEMKovexImportManagerFactory::GetKovexImportManager(_ImportManager);
-  if (!_ImportManager) {
-    ZEMKovexImportManagerFactory::CreateKovexImportManager();
-    ZEMKovexImportManagerFactory::GetKovexImportManager(_ImportManager);
-    _ImportManagerCreatedHere = true;
+  ZEMKovexImportManagerFactory::GetKovexImportManager(_SharedImportManager);
+  if (!_SharedImportManager) {
+    _ImportManagerCreatedHere = ZEMKovexImportManagerFactory::CreateKovexImportManager() == S_OK;
+    ZEMKovexImportManagerFactory::GetKovexImportManager(_SharedImportManager);
   }
+  _ImportManager = _SharedImportManager;
 
   _IntegrityCertified = false;
   _IntegrityChecked = false;
@@ -67,14 +64,13 @@ ZEMKovexParser::~ZEMKovexParser() {
   delete _RootNode;
   _RootNode = nullptr;
 
-  if (_SavedNumericLocale) {
-    std::setlocale(LC_NUMERIC, _SavedNumericLocale);
-    std::free(_SavedNumericLocale);
-    _SavedNumericLocale = nullptr;
-  }
+  ZEMKovexLeaveNumericLocale();
 
-  if (_ImportManager) _ImportManager->Release();
   _ImportManager = nullptr;
+  if (_DocumentImportManager) _DocumentImportManager->Release();
+  _DocumentImportManager = nullptr;
+  if (_SharedImportManager) _SharedImportManager->Release();
+  _SharedImportManager = nullptr;
   if (_ImportManagerCreatedHere) ZEMKovexImportManagerFactory::ReleaseKovexImportManager();
 
   _ProductStructureNode = nullptr;
@@ -105,9 +101,9 @@ ZEMKovexDocumentIndex& ZEMKovexParser::Index() {
 }
 
 const ZEMMetaObject* ZEMKovexParser::MetaObject() {
-  if (!parserMetaObject)
-    parserMetaObject = fct_RetrieveMetaObject("ZEMKovexParser", 1, ZEMBaseUnknown::MetaObject(), "ZEMNull",
-                                              "ZEMKovexImportTools", sizeof(ZEMKovexParser));
+  // Made once, also when parsers on several threads ask first at once.
+  static const ZEMMetaObject* parserMetaObject = fct_RetrieveMetaObject(
+      "ZEMKovexParser", 1, ZEMBaseUnknown::MetaObject(), "ZEMNull", "ZEMKovexImportTools", sizeof(ZEMKovexParser));
   return parserMetaObject;
 }
 const ZEMMetaObject* ZEMKovexParser::GetMetaObject() const { return MetaObject(); }

@@ -524,6 +524,12 @@ class ZEMKovexParser : public ZEMBaseUnknown {
   int _OccurencesNumbered = 0;
   NumberingStop _NumberingStop = NumberingStop::None;
 
+  // Reads entries through manager (borrowed; it outlives this parser)
+  // instead of the process-wide manager: for a short-lived parser of another
+  // document of the archive a parser has open. Call before opening.
+  void ReadEntriesThrough(ZEMIKovexImportManager* manager) { _ImportManager = manager; }
+  friend struct ZEMKovexOtherDocumentAccess;
+
   [[nodiscard]] static HRESULT CopyOut(ZEMLightXmlElementItf* member, ZEMLightXmlElementItf** out);
 
   ZEMLightXmlElementItf* _RootNode;
@@ -534,7 +540,6 @@ class ZEMKovexParser : public ZEMBaseUnknown {
   ZEMLightXmlElementItf* _GraphicMaterialSetNode;
   ZEMLightXmlElementItf* _DefaultViewNode;
   ZEMLightXmlElementItf* _SpecificExtensionSetNode;
-  char* _SavedNumericLocale;
   // Tables filled by the opening (null once dropped because they stayed
   // empty), and the view table filled by GetAlternateViewList.
   ZEMKovexIndexTable<ZEMKovexIdEntry>* _AlternateViewTable;
@@ -552,7 +557,12 @@ class ZEMKovexParser : public ZEMBaseUnknown {
   ZEMRawCollint _GraphicMaterialIdList;
   ZEMUnicodeString _TempDirectory;
   ZEMUnicodeString _FilePath;
+  // What the parser reads its entries through (borrowed): the process-wide
+  // manager, the parser's own document manager once it opened a path, or
+  // the manager of the parser whose archive holds this document.
   ZEMIKovexImportManager* _ImportManager;
+  ZEMIKovexImportManager* _SharedImportManager;    // the process-wide manager, one reference
+  ZEMIKovexImportManager* _DocumentImportManager;  // one reference, null until a path is opened
   bool _ImportManagerCreatedHere;
   bool _IntegrityCertified;
   bool _IntegrityChecked;

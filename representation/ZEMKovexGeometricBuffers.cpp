@@ -94,7 +94,7 @@ HRESULT ZEMKovexParser::GetRepBufferFromId(unsigned int id, char** buffer, unsig
     if (tag == ASSOCIATED_XML_S) {
       char* block = nullptr;
       unsigned int size = 0;
-      HRESULT status = ZEMKovexConvertXmlToLumo(*child, _RootNode, _SchemaMajorVersion,
+      HRESULT status = ZEMKovexConvertXmlToLumo(*child, _RootNode, _ImportManager, _SchemaMajorVersion,
                                                 ZEMLumoAdhesion::FromSettings, block, size);
       if (FAILED(status))
         return stored.Fail(RecordFailureDetail(ZEMUnicodeString("converting the XML of representation " +
@@ -121,7 +121,7 @@ HRESULT ZEMKovexParser::GetLumoBufferFromEntry(const ZEMUnicodeString& entryName
   char* block = nullptr;
   unsigned int size = 0;
   HRESULT status =
-      ZEMKovexConvertXmlToLumo(*entry, entry, _SchemaMajorVersion, ZEMLumoAdhesion::Untouched, block, size);
+      ZEMKovexConvertXmlToLumo(*entry, entry, _ImportManager, _SchemaMajorVersion, ZEMLumoAdhesion::Untouched, block, size);
   delete entry;
   if (FAILED(status))
     return RecordFailureDetail(ZEMUnicodeString("converting entry '" + entryName.Utf8() + "' to Lumo failed: " +

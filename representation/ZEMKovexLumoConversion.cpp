@@ -48,11 +48,12 @@ HRESULT WriteLumo(ZEMRep* scene, ZEMLumoAdhesion adhesion, char*& block, unsigne
 }  // namespace
 
 HRESULT ZEMKovexConvertXmlToLumo(const ZEMLightXmlElementItf& xml, ZEMLightXmlElementItf* document,
-                                 int schemaMajorVersion, ZEMLumoAdhesion adhesion, char*& block, unsigned int& size) {
+                                 ZEMIKovexImportManager* entries, int schemaMajorVersion, ZEMLumoAdhesion adhesion,
+                                 char*& block, unsigned int& size) {
   ZEMRep* scene = nullptr;
   HRESULT status = S_OK;
   {
-    ZEMKovexXMLStreamOptions options(document, schemaMajorVersion);
+    ZEMKovexXMLStreamOptions options(document, schemaMajorVersion, entries);
     status = ZEMReadXML(xml, options, scene);
   }
   if (FAILED(status)) {

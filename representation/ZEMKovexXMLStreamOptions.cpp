@@ -9,9 +9,10 @@
 #include "ZEMKovexVocabulary.h"
 #include "ZEMPixelImage.h"
 
-ZEMKovexXMLStreamOptions::ZEMKovexXMLStreamOptions(ZEMLightXmlElementItf* root, int schemaMajorVersion)
+ZEMKovexXMLStreamOptions::ZEMKovexXMLStreamOptions(ZEMLightXmlElementItf* root, int schemaMajorVersion,
+                                                   ZEMIKovexImportManager* entries)
     : ZEMVizXMLStreamOptions(ZEMVizXMLFormatKovex), _LocalImportManager(nullptr), _UseDefaultMaterialUnstream(false) {
-  ZEMKovexLocalImportManagerFactory::CreateKovexLocalImportManager(root, _LocalImportManager);
+  ZEMKovexLocalImportManagerFactory::CreateKovexLocalImportManager(root, entries, _LocalImportManager);
   // A negative version, taken as unsigned, counts as a newer one.
   _UseDefaultMaterialUnstream = static_cast<unsigned int>(schemaMajorVersion) > 3u;
 }

@@ -12,8 +12,11 @@
 
 class ZEMKovexXMLStreamOptions : public ZEMVizXMLStreamOptions {
  public:
-  // root (borrowed) is the document whose archive holds the textures.
-  ZEMKovexXMLStreamOptions(ZEMLightXmlElementItf* root, int schemaMajorVersion);
+  // root (borrowed) is the document whose archive holds the textures;
+  // entries (borrowed, null for the process-wide manager) is the manager
+  // its parser reads through.
+  ZEMKovexXMLStreamOptions(ZEMLightXmlElementItf* root, int schemaMajorVersion,
+                           ZEMIKovexImportManager* entries = nullptr);
   ~ZEMKovexXMLStreamOptions() override;
 
   // No default material of its own.

@@ -49,6 +49,7 @@ class ZEMKovexSessionPropertiesTie : public Interface {
   // class the one already linked, else a fresh one bound to the extension;
   // null when memory runs out.
   static ZEMBaseUnknown* Create(ZEMBaseUnknown* object, ZEMBaseUnknown* other) {
+    std::lock_guard<std::recursive_mutex> hold(Tie_KeptExtensionLock());  // the creator's state is shared
     if constexpr (Tie::kClassKind == ZEMClassTieLinked)
       if (ZEMBaseUnknown* linked = Tie_Link(object, other, Tie::kIID)) return linked;
     const ZEMMetaClass* meta = TieMetaClass();
@@ -70,7 +71,12 @@ class ZEMKovexSessionPropertiesTie : public Interface {
   // The extension to call, bound to this tie's object for the call.
   Extension* BoundExtension(Tie_StackCtx& context) {
     ZEMBaseUnknown* extension = _Tie.GetExtension();
-    if (_State.kept.Get()) extension = context.Run(extension, _State.kept.Get());
+    ZEMBaseUnknown* kept = nullptr;
+    {
+      std::lock_guard<std::recursive_mutex> hold(Tie_KeptExtensionLock());
+      kept = _State.kept.Get();
+    }
+    if (kept) extension = context.Run(extension, kept);
     return static_cast<Extension*>(extension);
   }
 

@@ -26,6 +26,8 @@ HRESULT FindOccurenceId(const ZEMLightXmlElementItf* property, ZEMLightXmlElemen
 int OccurrenceNumber(const ZEMUnicodeString& text) {
   int number = 0;
   if (text.ConvertToNum(&number, "%d") > 0) return number;
+  // Held until the number is read: a numbering on another thread may move it.
+  auto hold = ZEMKovexImportUtilities::_OccurenceHashDico.Lock();
   auto* filed = static_cast<int*>(ZEMKovexImportUtilities::_OccurenceHashDico.Locate(text));
   return filed ? *filed : 0;
 }

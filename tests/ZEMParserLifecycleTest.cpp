@@ -62,7 +62,9 @@ TEST(ZEMParserLifecycle, FreshParserAccessors) {
   EXPECT_TRUE(path.IsEmpty());
 }
 
-// A parser keeps "C" while it lives; two destroyed in construction order leave "C".
+// A parser keeps "C" while it lives; with interleaved lifetimes (destroyed
+// in construction order) "C" stays while any parser lives and the host's
+// locale comes back when the last one goes.
 TEST(ZEMParserLifecycle, LocaleDestroyedInConstructionOrder) {
   NumericLocaleGuard guard;
   const std::string other = OtherNumericLocale();
@@ -71,9 +73,12 @@ TEST(ZEMParserLifecycle, LocaleDestroyedInConstructionOrder) {
   EXPECT_EQ(NumericLocaleName(), "C");
   auto second = std::make_unique<ZEMKovexParser>();
   first.reset();
-  EXPECT_EQ(NumericLocaleName(), other);
+  EXPECT_EQ(NumericLocaleName(), "C");
+  auto third = std::make_unique<ZEMKovexParser>();
   second.reset();
   EXPECT_EQ(NumericLocaleName(), "C");
+  third.reset();
+  EXPECT_EQ(NumericLocaleName(), other);
 }
 
 // Destroyed in reverse order, two parsers restore the name the first one found.

@@ -34,6 +34,8 @@ HRESULT ReadOccurrenceText(const ZEMLightXmlElementItf& property, ZEMUnicodeStri
 // occurrence key; false when it is neither.
 bool OccurrenceNumber(const ZEMUnicodeString& text, int& number) {
   if (text.ConvertToNum(&number, "%d") > 0) return true;
+  // Held until the number is read: a numbering on another thread may move it.
+  auto hold = ZEMKovexImportUtilities::_OccurenceHashDico.Lock();
   auto* filed = static_cast<const int*>(ZEMKovexImportUtilities::_OccurenceHashDico.Locate(text));
   if (!filed) return false;
   number = *filed;

@@ -151,6 +151,7 @@ HRESULT Tie_Invoke(const ZEMMetaClass*, ZEMTieData& tie, long id, const ZEMIID& 
 }
 
 void Tie_Destruct(ZEMTieData& tie) {
+  std::lock_guard<std::recursive_mutex> hold(Tie_KeptExtensionLock());
   Unlink(tie);
   ZEMBaseUnknown* extension = tie._Extension;
   ZEMBaseUnknown* object = tie._Object;
@@ -161,17 +162,24 @@ void Tie_Destruct(ZEMTieData& tie) {
   if (object) object->Release();
 }
 
+std::recursive_mutex& Tie_KeptExtensionLock() {
+  static std::recursive_mutex* lock = new std::recursive_mutex;  // outlives every static that calls through a tie
+  return *lock;
+}
+
 Tie_StackCtx::~Tie_StackCtx() { Restore(); }
 
 void Tie_StackCtx::Restore() {
   if (_Bound) _Bound->SetImpl(_Previous);
   _Bound = nullptr;
   _Previous = nullptr;
+  if (_Binding.owns_lock()) _Binding.unlock();
 }
 
 ZEMBaseUnknown* Tie_StackCtx::Run(ZEMBaseUnknown* held, ZEMBaseUnknown* kept) {
   if (!kept || held != kept) return held;
   Restore();
+  _Binding = std::unique_lock<std::recursive_mutex>(Tie_KeptExtensionLock());
   ZEMBaseUnknown* current = kept->GetImpl();
   _Previous = current == kept ? nullptr : current;
   _Bound = kept;

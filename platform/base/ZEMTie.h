@@ -7,6 +7,7 @@
 #pragma once
 
 #include <atomic>
+#include <mutex>
 
 #include "ZEMBaseUnknown.h"
 #include "ZEMMetaClass.h"
@@ -90,7 +91,9 @@ class Tie_StackCtx {
   Tie_StackCtx& operator=(const Tie_StackCtx&) = delete;
 
   // The extension to call: kept, bound to the tie's object, when held is
-  // the shared extension kept; held otherwise.
+  // the shared extension kept; held otherwise. A kept extension is bound
+  // for one call at a time in the process: the binding holds
+  // Tie_KeptExtensionLock() until the context goes.
   ZEMBaseUnknown* Run(ZEMBaseUnknown* held, ZEMBaseUnknown* kept);
 
  private:
@@ -99,7 +102,13 @@ class Tie_StackCtx {
   const ZEMTieData& _Tie;
   ZEMBaseUnknown* _Bound = nullptr;
   ZEMBaseUnknown* _Previous = nullptr;
+  std::unique_lock<std::recursive_mutex> _Binding;
 };
+
+// The lock of the kept extensions and of their creators' state, shared by
+// every creator: calls on several threads take turns (recursive, as a call
+// through one tie may reach another).
+std::recursive_mutex& Tie_KeptExtensionLock();
 
 // Holds the extension a creator keeps between bindings, and gives back its
 // reference when the module goes away. Constant-initialised, so it is ready

@@ -94,6 +94,13 @@ class ZEMIKovexImportManager : public ZEMBaseUnknown {
   // size limit.
   virtual HRESULT GetRootXmlEntry(const ZEMUnicodeString& name, ZEMLightXmlElementItf*& root) = 0;
 
+  // A new manager for the entries of one document: this manager's settings
+  // (the limits), no archive open. A parser that opens a document by path
+  // reads all of it through one of its own, so that what other parsers (or
+  // the host) load later changes nothing it reads. The caller owns one
+  // reference.
+  virtual ZEMIKovexImportManager* CreateDocumentManager() = 0;
+
  protected:
   ~ZEMIKovexImportManager() override = default;
 };

@@ -145,6 +145,7 @@ void ZEMKovexImportManager::CloseArchive() {
 }
 
 HRESULT ZEMKovexImportManager::LoadArchive(const ZEMUnicodeString& path) {
+  std::lock_guard<std::recursive_mutex> hold(_Lock);
   CloseArchive();
   _DocumentFolder = ZEMUnicodeString();
   _FailureDetail = ZEMUnicodeString();
@@ -156,10 +157,80 @@ HRESULT ZEMKovexImportManager::LoadArchive(const ZEMUnicodeString& path) {
   return S_OK;
 }
 
-void ZEMKovexImportManager::SetEntrySizeLimit(uint64_t bytes) { _EntrySizeLimit = std::min(bytes, kLargestLimit); }
+void ZEMKovexImportManager::SetEntrySizeLimit(uint64_t bytes) {
+  std::lock_guard<std::recursive_mutex> hold(_Lock);
+  _EntrySizeLimit = std::min(bytes, kLargestLimit);
+}
+
+uint64_t ZEMKovexImportManager::GetEntrySizeLimit() const {
+  std::lock_guard<std::recursive_mutex> hold(_Lock);
+  return _EntrySizeLimit;
+}
+
+void ZEMKovexImportManager::CopySettingsFrom(const ZEMKovexImportManager& other) {
+  std::scoped_lock hold(_Lock, other._Lock);
+  _EntrySizeLimit = other._EntrySizeLimit;
+  _InflationRatioLimit = other._InflationRatioLimit;
+  _InflationSizeFloor = other._InflationSizeFloor;
+  _RootDocumentSizeLimit = other._RootDocumentSizeLimit;
+  _ElementDepthLimit = other._ElementDepthLimit;
+}
+
+ZEMIKovexImportManager* ZEMKovexImportManager::CreateDocumentManager() {
+  auto* manager = new ZEMKovexImportManager;
+  manager->CopySettingsFrom(*this);
+  return manager;
+}
+
+void ZEMKovexImportManager::SetLastFailureDetail(const ZEMUnicodeString& detail) {
+  std::lock_guard<std::recursive_mutex> hold(_Lock);
+  _FailureDetail = detail;
+}
+
+void ZEMKovexImportManager::SetDocumentFolder(const ZEMUnicodeString& folder) {
+  std::lock_guard<std::recursive_mutex> hold(_Lock);
+  _DocumentFolder = folder;
+}
+
+ZEMUnicodeString ZEMKovexImportManager::GetArchivePath() const {
+  std::lock_guard<std::recursive_mutex> hold(_Lock);
+  return _ArchivePath;
+}
 
 void ZEMKovexImportManager::SetRootDocumentSizeLimit(uint64_t bytes) {
+  std::lock_guard<std::recursive_mutex> hold(_Lock);
   _RootDocumentSizeLimit = std::min(bytes, kLargestLimit);
+}
+
+uint64_t ZEMKovexImportManager::GetRootDocumentSizeLimit() const {
+  std::lock_guard<std::recursive_mutex> hold(_Lock);
+  return _RootDocumentSizeLimit;
+}
+
+void ZEMKovexImportManager::SetInflationRatioLimit(uint64_t ratio, uint64_t sizeFloor) {
+  std::lock_guard<std::recursive_mutex> hold(_Lock);
+  _InflationRatioLimit = ratio;
+  _InflationSizeFloor = sizeFloor;
+}
+
+uint64_t ZEMKovexImportManager::GetInflationRatioLimit() const {
+  std::lock_guard<std::recursive_mutex> hold(_Lock);
+  return _InflationRatioLimit;
+}
+
+uint64_t ZEMKovexImportManager::GetInflationSizeFloor() const {
+  std::lock_guard<std::recursive_mutex> hold(_Lock);
+  return _InflationSizeFloor;
+}
+
+void ZEMKovexImportManager::SetElementDepthLimit(uint64_t levels) {
+  std::lock_guard<std::recursive_mutex> hold(_Lock);
+  _ElementDepthLimit = levels;
+}
+
+uint64_t ZEMKovexImportManager::GetElementDepthLimit() const {
+  std::lock_guard<std::recursive_mutex> hold(_Lock);
+  return _ElementDepthLimit;
 }
 
 const char* ZEMKovexImportManager::LimitName(uint64_t limit) const {
@@ -320,6 +391,7 @@ HRESULT ZEMKovexImportManager::ReadXmlEntry(const ZEMUnicodeString& name, uint64
   root = nullptr;
   unsigned char* bytes = nullptr;
   size_t length = 0;
+  std::lock_guard<std::recursive_mutex> hold(_Lock);
   _FailureDetail = ZEMUnicodeString();
   HRESULT status = ReadEntry(name, limit, bytes, length);
   if (SUCCEEDED(status)) {
@@ -344,10 +416,12 @@ HRESULT ZEMKovexImportManager::ReadXmlEntry(const ZEMUnicodeString& name, uint64
 }
 
 HRESULT ZEMKovexImportManager::GetXmlEntry(const ZEMUnicodeString& name, ZEMLightXmlElementItf*& root) {
+  std::lock_guard<std::recursive_mutex> hold(_Lock);
   return ReadXmlEntry(name, _EntrySizeLimit, root);
 }
 
 HRESULT ZEMKovexImportManager::GetRootXmlEntry(const ZEMUnicodeString& name, ZEMLightXmlElementItf*& root) {
+  std::lock_guard<std::recursive_mutex> hold(_Lock);
   return ReadXmlEntry(name, std::min(_EntrySizeLimit, _RootDocumentSizeLimit), root);
 }
 
@@ -355,6 +429,7 @@ HRESULT ZEMKovexImportManager::GetEntryBuffer(const ZEMUnicodeString& name, unsi
                                               unsigned int& length) {
   size_t size = 0;
   length = 0;
+  std::lock_guard<std::recursive_mutex> hold(_Lock);
   _FailureDetail = ZEMUnicodeString();
   HRESULT status = ReadEntry(name, _EntrySizeLimit, bytes, size);
   if (SUCCEEDED(status)) length = static_cast<unsigned int>(size);
@@ -365,6 +440,7 @@ HRESULT ZEMKovexImportManager::GetTextureImage(const ZEMUnicodeString& name, ZEM
   image = nullptr;
   unsigned char* bytes = nullptr;
   size_t length = 0;
+  std::lock_guard<std::recursive_mutex> hold(_Lock);
   _FailureDetail = ZEMUnicodeString();
   HRESULT status = ReadEntry(name, _EntrySizeLimit, bytes, length);
   if (FAILED(status)) return status;
@@ -374,12 +450,14 @@ HRESULT ZEMKovexImportManager::GetTextureImage(const ZEMUnicodeString& name, ZEM
 }
 
 unsigned int ZEMKovexImportManager::GetEntryCount() {
+  std::lock_guard<std::recursive_mutex> hold(_Lock);
   if (!_Archive) return 0;
   zip_int64_t count = zip_get_num_entries(_Archive, 0);
   return count > 0 ? static_cast<unsigned int>(std::min<zip_int64_t>(count, 0xFFFFFFFF)) : 0;
 }
 
 HRESULT ZEMKovexImportManager::GetEntryName(unsigned int index, ZEMUnicodeString& name) {
+  std::lock_guard<std::recursive_mutex> hold(_Lock);
   if (index >= GetEntryCount()) return E_INVALIDARG;
   const char* entry = zip_get_name(_Archive, index, 0);
   if (!entry) return E_FAIL;
@@ -388,6 +466,7 @@ HRESULT ZEMKovexImportManager::GetEntryName(unsigned int index, ZEMUnicodeString
 }
 
 HRESULT ZEMKovexImportManager::GetEntryTime(unsigned int index, int64_t& time) {
+  std::lock_guard<std::recursive_mutex> hold(_Lock);
   if (index >= GetEntryCount()) return E_INVALIDARG;
   zip_stat_t stat;
   zip_stat_init(&stat);

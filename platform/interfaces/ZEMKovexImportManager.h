@@ -1,6 +1,7 @@
 // ZEMKovexImportManager: the import manager on a ZIP archive read with libzip.
 #pragma once
 
+#include <mutex>
 #include <string>
 
 #include "ZEMIKovexImportManager.h"
@@ -34,24 +35,22 @@ class ZEMKovexImportManager : public ZEMIKovexImportManager {
   HRESULT GetEntryName(unsigned int index, ZEMUnicodeString& name) override;
   HRESULT GetEntryTime(unsigned int index, int64_t& time) override;
   void SetEntrySizeLimit(uint64_t bytes) override;
-  uint64_t GetEntrySizeLimit() const override { return _EntrySizeLimit; }
-  void SetInflationRatioLimit(uint64_t ratio, uint64_t sizeFloor) override {
-    _InflationRatioLimit = ratio;
-    _InflationSizeFloor = sizeFloor;
-  }
-  uint64_t GetInflationRatioLimit() const override { return _InflationRatioLimit; }
-  uint64_t GetInflationSizeFloor() const override { return _InflationSizeFloor; }
+  uint64_t GetEntrySizeLimit() const override;
+  ZEMIKovexImportManager* CreateDocumentManager() override;
+  void SetInflationRatioLimit(uint64_t ratio, uint64_t sizeFloor) override;
+  uint64_t GetInflationRatioLimit() const override;
+  uint64_t GetInflationSizeFloor() const override;
   void SetRootDocumentSizeLimit(uint64_t bytes) override;
-  uint64_t GetRootDocumentSizeLimit() const override { return _RootDocumentSizeLimit; }
-  void SetElementDepthLimit(uint64_t levels) override { _ElementDepthLimit = levels; }
-  uint64_t GetElementDepthLimit() const override { return _ElementDepthLimit; }
+  uint64_t GetRootDocumentSizeLimit() const override;
+  void SetElementDepthLimit(uint64_t levels) override;
+  uint64_t GetElementDepthLimit() const override;
   HRESULT GetRootXmlEntry(const ZEMUnicodeString& name, ZEMLightXmlElementItf*& root) override;
   const ZEMUnicodeString& GetLastFailureDetail() const override { return _FailureDetail; }
-  void SetLastFailureDetail(const ZEMUnicodeString& detail) override { _FailureDetail = detail; }
-  void SetDocumentFolder(const ZEMUnicodeString& folder) override { _DocumentFolder = folder; }
+  void SetLastFailureDetail(const ZEMUnicodeString& detail) override;
+  void SetDocumentFolder(const ZEMUnicodeString& folder) override;
 
   // The path of the open archive; empty when none is open.
-  const ZEMUnicodeString& GetArchivePath() const { return _ArchivePath; }
+  ZEMUnicodeString GetArchivePath() const;
 
  protected:
   ~ZEMKovexImportManager() override;
@@ -68,6 +67,9 @@ class ZEMKovexImportManager : public ZEMIKovexImportManager {
   // Records the cause of a failure and answers status.
   HRESULT Fail(HRESULT status, const std::string& detail) const;
 
+  // Copies what CreateDocumentManager hands on: every setting, no archive.
+  void CopySettingsFrom(const ZEMKovexImportManager& other);
+
   zip* _Archive = nullptr;
   ZEMUnicodeString _ArchivePath;
   uint64_t _EntrySizeLimit = kDefaultEntrySizeLimit;
@@ -77,4 +79,7 @@ class ZEMKovexImportManager : public ZEMIKovexImportManager {
   uint64_t _ElementDepthLimit = kDefaultElementDepthLimit;
   ZEMUnicodeString _DocumentFolder;
   mutable ZEMUnicodeString _FailureDetail;
+  // One thread at a time in the archive (libzip's handle is not shared
+  // safely) and in the settings; recursive, as operations call each other.
+  mutable std::recursive_mutex _Lock;
 };

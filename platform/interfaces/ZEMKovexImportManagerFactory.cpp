@@ -1,16 +1,28 @@
 #include "ZEMKovexImportManagerFactory.h"
 
+#include <mutex>
+
 #include "ZEMKovexImportManager.h"
 
 namespace {
+// The process-wide manager; parsers on several threads get, create and
+// release it at once.
+std::mutex theManagerLock;
 ZEMIKovexImportManager* theManager = nullptr;
 
-// A manager for one parsed document: entries come from where the
-// process-wide manager reads them (its archive, or files).
+// A manager for one parsed document: entries come from where the manager it
+// delegates to reads them (an archive, or files); with none to delegate to,
+// it reads files itself.
 class ZEMKovexLocalImportManager : public ZEMKovexImportManager {
  public:
-  explicit ZEMKovexLocalImportManager(ZEMLightXmlElementItf* root) : _Root(root) {
-    ZEMKovexImportManagerFactory::GetKovexImportManager(_Shared);
+  // delegate: a reference is taken; null takes the process-wide manager.
+  ZEMKovexLocalImportManager(ZEMLightXmlElementItf* root, ZEMIKovexImportManager* delegate) : _Root(root) {
+    if (delegate) {
+      delegate->AddRef();
+      _Shared = delegate;
+    } else {
+      ZEMKovexImportManagerFactory::GetKovexImportManager(_Shared);
+    }
   }
   HRESULT GetXmlEntry(const ZEMUnicodeString& name, ZEMLightXmlElementItf*& root) override {
     return _Shared ? _Shared->GetXmlEntry(name, root) : ZEMKovexImportManager::GetXmlEntry(name, root);
@@ -46,6 +58,7 @@ class ZEMKovexLocalImportManager : public ZEMKovexImportManager {
 }  // namespace
 
 HRESULT ZEMKovexImportManagerFactory::GetKovexImportManager(ZEMIKovexImportManager*& manager) {
+  std::lock_guard<std::mutex> hold(theManagerLock);
   manager = theManager;
   if (!manager) return S_FALSE;
   manager->AddRef();
@@ -53,21 +66,32 @@ HRESULT ZEMKovexImportManagerFactory::GetKovexImportManager(ZEMIKovexImportManag
 }
 
 HRESULT ZEMKovexImportManagerFactory::CreateKovexImportManager() {
+  std::lock_guard<std::mutex> hold(theManagerLock);
   if (theManager) return S_FALSE;
   theManager = new ZEMKovexImportManager;
   return S_OK;
 }
 
 HRESULT ZEMKovexImportManagerFactory::ReleaseKovexImportManager() {
-  if (!theManager) return S_FALSE;
-  ZEMIKovexImportManager* manager = theManager;
-  theManager = nullptr;
+  ZEMIKovexImportManager* manager = nullptr;
+  {
+    std::lock_guard<std::mutex> hold(theManagerLock);
+    if (!theManager) return S_FALSE;
+    manager = theManager;
+    theManager = nullptr;
+  }
   manager->Release();
   return S_OK;
 }
 
 HRESULT ZEMKovexLocalImportManagerFactory::CreateKovexLocalImportManager(ZEMLightXmlElementItf* root,
                                                                          ZEMIKovexImportManager*& manager) {
-  manager = new ZEMKovexLocalImportManager(root);
+  return CreateKovexLocalImportManager(root, nullptr, manager);
+}
+
+HRESULT ZEMKovexLocalImportManagerFactory::CreateKovexLocalImportManager(ZEMLightXmlElementItf* root,
+                                                                         ZEMIKovexImportManager* entries,
+                                                                         ZEMIKovexImportManager*& manager) {
+  manager = new ZEMKovexLocalImportManager(root, entries);
   return S_OK;
 }

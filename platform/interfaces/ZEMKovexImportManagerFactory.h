@@ -21,4 +21,9 @@ class ZEMKovexLocalImportManagerFactory {
   // reads entries, images included, from the archive the process-wide
   // manager has open, or from files. The caller owns one reference.
   static HRESULT CreateKovexLocalImportManager(ZEMLightXmlElementItf* root, ZEMIKovexImportManager*& manager);
+  // The same, reading through entries (a reference is taken) instead of
+  // the process-wide manager: the manager of the parser that opened the
+  // document. Null entries is the form above.
+  static HRESULT CreateKovexLocalImportManager(ZEMLightXmlElementItf* root, ZEMIKovexImportManager* entries,
+                                               ZEMIKovexImportManager*& manager);
 };

@@ -11,6 +11,23 @@ bool keepOccurences = false;
 ZEMKovexNumberingBudget numberingBudget;
 }  // namespace
 
+namespace {
+std::mutex& ProductFileLock() {
+  static std::mutex* lock = new std::mutex;  // outlives every static that might use it
+  return *lock;
+}
+}  // namespace
+
+void ZEMKovexImportUtilities::SetKovexProductFile(const ZEMUnicodeString& name) {
+  std::lock_guard<std::mutex> hold(ProductFileLock());
+  _KovexProductFile = name;
+}
+
+ZEMUnicodeString ZEMKovexImportUtilities::GetKovexProductFile() {
+  std::lock_guard<std::mutex> hold(ProductFileLock());
+  return _KovexProductFile;
+}
+
 void ZEMKovexImportUtilities::ClearOccurences() {
   auto lock = _OccurenceHashDico.Lock();
   // The numbers the openings filed live in the dictionary; the others are the host's ints.

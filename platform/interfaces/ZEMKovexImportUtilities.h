@@ -23,7 +23,11 @@ struct ZEMKovexNumberingBudget {
 class ZEMKovexImportUtilities {
  public:
   // Name of the root document of the archive last opened through a manifest.
+  // Parsers write it through SetKovexProductFile; a host whose parsers run
+  // on several threads reads it with GetKovexProductFile.
   static ZEMUnicodeString _KovexProductFile;
+  static void SetKovexProductFile(const ZEMUnicodeString& name);
+  static ZEMUnicodeString GetKovexProductFile();
   // Occurrence key text to occurrence number. The numbers the openings file
   // live in the dictionary itself (Locate answers a pointer to an int);
   // values a host inserts are ints allocated with new. ClearOccurences
