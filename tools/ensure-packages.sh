@@ -11,10 +11,20 @@ zem_package_list() {
   done
 }
 
+# Whether a package is installed, or provided by one that is (a nodejs of
+# another repository that brings its own npm).
+zem_package_installed() {
+  local provided
+  dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q "install ok installed" && return 0
+  # Read whole before searching: under pipefail an early grep -q would fail the pipe.
+  provided=$(dpkg-query -W -f='${Status}:${Provides}\n' 2>/dev/null | sed -n 's/^install ok installed://p')
+  grep -qE "(^|[ ,])$1([ ,(]|\$)" <<<"$provided"
+}
+
 zem_ensure_packages() {
   local missing=() pkg
   for pkg in $(zem_package_list "$@"); do
-    dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q "install ok installed" || missing+=("$pkg")
+    zem_package_installed "$pkg" || missing+=("$pkg")
   done
   [ ${#missing[@]} -eq 0 ] && return 0
   local sudo=""

@@ -27,6 +27,7 @@ const KovexVerb kVerbs[] = {
     {"show", "Print everything known about one entity", KovexAttachShowVerb},
     {"session", "Apply a document's session properties to a viewer and report them", KovexAttachSessionVerb},
     {"tree", "Print the expanded product tree from the root reference", KovexAttachTreeVerb},
+    {"view", "Write the product as one web page that shows it in a browser, or serve that page", KovexAttachViewVerb},
     {"views", "Print the default view, its camera and the view property of each occurrence", KovexAttachViewsVerb},
 };
 

@@ -9,6 +9,7 @@
 #include "KovexGraphicStyle.h"
 #include "KovexJsonOutput.h"
 #include "KovexOpenDocument.h"
+#include "KovexReports.h"
 #include "KovexStatusText.h"
 #include "KovexVerb.h"
 #include "ZEMKovexDefaultSessionProperties.h"
@@ -130,34 +131,52 @@ void PrintText(const SessionOptions& options, const std::string& words, HRESULT 
   }
 }
 
-int RunSession(const SessionOptions& options) {
-  ZEMKovexParser parser;
-  HRESULT status = S_OK;
-  if (!KovexOpenDocument(parser, options.file, status)) return 1;
+// The --json report; viewerReport receives what the viewer was given, for the text.
+nlohmann::ordered_json SessionJson(ZEMKovexParser& parser, const std::string& file, HRESULT& status,
+                                   nlohmann::ordered_json& viewerReport, std::string& words) {
   ZEMLightXmlElementItf* section = nullptr;
   static_cast<void>(parser.GetDefaultSessionPropertiesNode(&section));
   ZEMVizViewer viewer;
   // A document without the section applies nothing: reported as S_FALSE.
   status = section ? ApplySession(section, viewer) : S_FALSE;
+  nlohmann::ordered_json out;
+  out["file"] = file;
+  if (FAILED(status)) {
+    out["status"] = KovexStatusJson(status);
+    return out;
+  }
+  viewerReport = ViewerJson(viewer);
+  words = SessionWords(status, section != nullptr);
+  out["status"] = {{"code", KovexStatusHex(status)}, {"words", words}};
+  out["sessionProperties"] = section != nullptr;
+  for (auto& [key, value] : viewerReport.items()) out[key] = value;
+  return out;
+}
+
+int RunSession(const SessionOptions& options) {
+  ZEMKovexParser parser;
+  HRESULT status = S_OK;
+  if (!KovexOpenDocument(parser, options.file, status)) return 1;
+  nlohmann::ordered_json viewer;
+  std::string words;
+  nlohmann::ordered_json out = SessionJson(parser, options.file, status, viewer, words);
   if (FAILED(status)) {
     KovexPrintError(options.file, "apply session properties", status);
     return 1;
   }
-  nlohmann::ordered_json report = ViewerJson(viewer);
-  std::string words = SessionWords(status, section != nullptr);
-  if (options.json) {
-    nlohmann::ordered_json out;
-    out["file"] = options.file;
-    out["status"] = {{"code", KovexStatusHex(status)}, {"words", words}};
-    out["sessionProperties"] = section != nullptr;
-    for (auto& [key, value] : report.items()) out[key] = value;
+  if (options.json)
     KovexPrintJson(out);
-  } else {
-    PrintText(options, words, status, report);
-  }
+  else
+    PrintText(options, words, status, viewer);
   return 0;
 }
 }  // namespace
+
+nlohmann::ordered_json KovexSessionReport(ZEMKovexParser& parser, const std::string& file, HRESULT& status) {
+  nlohmann::ordered_json viewer;
+  std::string words;
+  return SessionJson(parser, file, status, viewer, words);
+}
 
 KovexVerbRun KovexAttachSessionVerb(CLI::App& subcommand) {
   auto options = std::make_shared<SessionOptions>();

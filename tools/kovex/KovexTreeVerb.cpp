@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "KovexGraphicStyle.h"
+#include "KovexOccurrenceNumber.h"
 #include "KovexOccurrenceWalk.h"
 #include "KovexOpenDocument.h"
 #include "KovexStatusText.h"
@@ -43,6 +44,7 @@ struct Occurrence {
   bool cycle = false;
   bool hasMatrix = false;
   double matrix[12] = {};
+  int number = 0;  // the library's occurrence number, 0 when it has none
 };
 
 // The identifier and name of an entity, its style still to read.
@@ -162,6 +164,7 @@ class TreePrinter {
       else
         item["matrix"] = nullptr;
     }
+    item["occurrence"] = o.number ? nlohmann::ordered_json(o.number) : nlohmann::ordered_json();
     std::printf("%s\n    %s", _Printed ? "," : "", JsonText(item).c_str());
   }
 
@@ -198,11 +201,14 @@ int RunTree(const TreeOptions& options) {
   Entity rootEntity = Unstyled(KovexDescribeEntity(parser, root));
   if (options.style) ReadStyle(parser, root, rootEntity);
   printer.Begin(rootEntity);
+  KovexOccurrenceNumbers numbers(parser);
   KovexWalkLimits limits;
   limits.maxOccurrences = options.maxOccurrences;
   limits.maxDepth = options.depth;
   bool complete = KovexWalkOccurrences(parser, rootEntity.id, limits, [&](const KovexOccurrence& walked) {
-    printer.Print(ReadOccurrence(parser, walked, options));
+    Occurrence occurrence = ReadOccurrence(parser, walked, options);
+    occurrence.number = numbers.Next(walked);
+    printer.Print(occurrence);
   });
   printer.End(!complete);
   if (!complete) {

@@ -23,6 +23,7 @@ KovexVerbRun KovexAttachRepsVerb(CLI::App& subcommand);
 KovexVerbRun KovexAttachShowVerb(CLI::App& subcommand);
 KovexVerbRun KovexAttachSessionVerb(CLI::App& subcommand);
 KovexVerbRun KovexAttachTreeVerb(CLI::App& subcommand);
+KovexVerbRun KovexAttachViewVerb(CLI::App& subcommand);
 KovexVerbRun KovexAttachViewsVerb(CLI::App& subcommand);
 KovexVerbRun KovexAttachPackVerb(CLI::App& subcommand);
 

@@ -12,6 +12,7 @@
 #include "KovexGraphicStyle.h"
 #include "KovexJsonOutput.h"
 #include "KovexOpenDocument.h"
+#include "KovexReports.h"
 #include "KovexStatusText.h"
 #include "KovexVerb.h"
 #include "ZEMKovexImportUtilities.h"
@@ -267,7 +268,7 @@ nlohmann::ordered_json CameraJson(const Camera& camera) {
   return json;
 }
 
-void PrintJson(const std::string& file, const std::vector<ViewReport>& views) {
+nlohmann::ordered_json ViewsJson(const std::string& file, const std::vector<ViewReport>& views) {
   nlohmann::ordered_json json = {{"file", file}, {"views", nlohmann::ordered_json::array()}};
   for (const ViewReport& view : views) {
     nlohmann::ordered_json item = {{"number", view.number}, {"name", view.name}, {"description", view.description}};
@@ -284,13 +285,10 @@ void PrintJson(const std::string& file, const std::vector<ViewReport>& views) {
     }
     json["views"].push_back(item);
   }
-  KovexPrintJson(json);
+  return json;
 }
 
-int RunViews(const ViewsOptions& options) {
-  ZEMKovexParser parser;
-  HRESULT status = S_OK;
-  if (!KovexOpenDocument(parser, options.file, status)) return 1;
+std::vector<ViewReport> ReadViews(ZEMKovexParser& parser) {
   ZEMRawCollint numbers;
   static_cast<void>(parser.GetAlternateViewList(numbers));
   OccurrenceNames names(parser);
@@ -298,15 +296,26 @@ int RunViews(const ViewsOptions& options) {
   std::unordered_set<int> seen;
   for (int i = 1; i <= numbers.Size(); ++i)
     if (seen.insert(numbers[i]).second) views.push_back(ReadView(parser, numbers[i], names));
+  return views;
+}
 
+int RunViews(const ViewsOptions& options) {
+  ZEMKovexParser parser;
+  HRESULT status = S_OK;
+  if (!KovexOpenDocument(parser, options.file, status)) return 1;
+  std::vector<ViewReport> views = ReadViews(parser);
   if (options.json)
-    PrintJson(options.file, views);
+    KovexPrintJson(ViewsJson(options.file, views));
   else
     PrintText(views);
   return 0;
 }
 
 }  // namespace
+
+nlohmann::ordered_json KovexViewsReport(ZEMKovexParser& parser, const std::string& file) {
+  return ViewsJson(file, ReadViews(parser));
+}
 
 KovexVerbRun KovexAttachViewsVerb(CLI::App& subcommand) {
   auto options = std::make_shared<ViewsOptions>();

@@ -1,0 +1,11 @@
+import { pathToFileURL } from 'node:url';
+import { openBrowser, watchedPage } from './browser.mjs';
+const { browser, close } = await openBrowser();
+const url = pathToFileURL(process.argv[2]).href;
+const { page, problems } = await watchedPage(browser, url);
+await page.goto(url);
+await page.waitForFunction(() => document.body.dataset.ready || document.body.dataset.failed, { timeout: 120000 });
+console.log(await page.evaluate(() => ({ ready: document.body.dataset.ready, load: window.kovexViewer?.loadMs, n: window.kovexViewer?.occurrenceCount, calls: window.kovexViewer?.drawCalls(), status: document.getElementById('status').textContent })));
+await page.screenshot({ path: process.argv[3] });
+console.log(problems);
+await close();
