@@ -77,6 +77,10 @@ TEST_F(KovexConventionsTest, UsageErrorsAndHelp) {
        "kovex: --depth: 0 is not allowed: give a whole number of 1 or more\n"},
       {"tree " + sample + " --depth lots", 2, "",
        "kovex: --depth: lots is not allowed: give a whole number of 1 or more\n"},
+      {"export " + sample + " -o x.glb --unit-scale 0", 2, "",
+       "kovex: --unit-scale: 0 is not allowed: give a number above 0\n"},
+      {"export " + sample + " -o x.glb --unit-scale inf", 2, "",
+       "kovex: --unit-scale: inf is not allowed: give a number above 0\n"},
       {"info", 2, "", "FILE is required"},
       {"help", 0, "Subcommands:\n  check", ""},
       {"help tree", 0, "--depth", ""},
@@ -225,6 +229,22 @@ TEST_F(KovexConventionsTest, ControlCharactersEscapedOnATerminal) {
 #else
   GTEST_SKIP() << "built without the kovex tool";
 #endif
+}
+
+// JSON carries every control character escaped, DEL and the C1 controls too,
+// and reads back as the name the document gives.
+TEST_F(KovexConventionsTest, JsonEscapesEveryControlCharacter) {
+  const std::string name = "a\x1b[2Jb\x7f" "c\xc2\x9b" "2Jd\xc2\xa0" "e";
+  std::string archive = ZEMWriteToolArchive(
+      _Folder, "controls.kovex",
+      "<Model_KOVEX><Header><SchemaVersion>4.2</SchemaVersion></Header><ProductStructure root='1'>"
+      "<Reference3D id='1' name='" + name + "'/></ProductStructure></Model_KOVEX>");
+  ZEMToolRun run = Run("show " + ZEMShellQuote(archive) + " 1 --json");
+  ASSERT_EQ(run.exitStatus, 0) << run.err;
+  EXPECT_NE(run.out.find("a\\u001b[2Jb\\u007fc\\u009b2Jd\xc2\xa0" "e"), std::string::npos) << run.out;
+  EXPECT_EQ(run.out.find('\x7f'), std::string::npos);
+  EXPECT_EQ(run.out.find("\xc2\x9b"), std::string::npos);
+  EXPECT_EQ(Json::parse(run.out)["name"], name);
 }
 
 // Floats go into JSON in their shortest form: 0.85, not 0.8500000238418579.

@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -744,11 +745,29 @@ TEST_F(KovexExportVerbTest, FailedWriteLeavesNoPartialFile) {
     ASSERT_EQ(std::system(command.c_str()), 0);
     std::string err = ZEMReadTestFile(_Folder.File("err.txt"));
     EXPECT_NE(err.find("kovex: "), std::string::npos) << arguments << ": " << err;
+    EXPECT_NE(err.find("write failed: "), std::string::npos) << arguments << ": " << err;
+    EXPECT_NE(err.find(std::strerror(EFBIG)), std::string::npos) << arguments << ": the cause is lost: " << err;
     EXPECT_NE(err.find("exit 1\n"), std::string::npos) << arguments << ": " << err;
   }
   EXPECT_EQ(ZEMReadTestFile(glb), "old contents");
   EXPECT_EQ(ZEMReadTestFile(rep), "old contents");
   EXPECT_EQ(FolderNames(target.Path()), before);
+#endif
+}
+
+// A device that takes no byte (/dev/full, a full disk) is a write failure
+// that says so, whether the bytes went out in one large write or at the end.
+TEST_F(KovexExportVerbTest, FullDeviceSaysWhy) {
+#if defined(ZEM_KOVEX_TOOL)
+  if (ZEMToolSample().empty()) GTEST_SKIP() << "built without the sample";
+  if (!std::filesystem::is_character_file("/dev/full")) GTEST_SKIP() << "no /dev/full";
+  for (const std::string& arguments :
+       {"export " + ZEMToolSample() + " -o /dev/full", "rep " + ZEMToolSample() + " 7 -o /dev/full"}) {
+    ZEMToolRun run = ZEMRunTool(_Folder, arguments);
+    EXPECT_EQ(run.exitStatus, 1) << arguments;
+    EXPECT_NE(run.err.find(std::string(": ") + std::strerror(ENOSPC) + "\n"), std::string::npos) << arguments << ": " << run.err;
+  }
+  EXPECT_TRUE(std::filesystem::is_character_file("/dev/full"));
 #endif
 }
 

@@ -2,6 +2,8 @@
 // certificate, that check then passes; refusals in words.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <nlohmann/json.hpp>
 #include <string>
 
@@ -87,4 +89,29 @@ TEST_F(KovexPackVerbTest, Refusals) {
     EXPECT_EQ(run.err.substr(0, c.err.size()), c.err) << run.err;
   }
   EXPECT_EQ(ZEMReadTestFile(src + "/Box.xml").substr(0, 15), "<AssociatedXML ");
+}
+
+// A target that is no regular file (a pipe here, /dev/null or /dev/stdout
+// alike) is written in place, not replaced by the renamed archive; a device
+// that takes nothing (/dev/full) is a write failure with its cause.
+TEST_F(KovexPackVerbTest, DeviceTargetWrittenInPlace) {
+#if defined(ZEM_KOVEX_TOOL)
+  std::string src = WriteSources();
+  std::string plain = _Folder.File("plain.kovex"), pipe = _Folder.File("pipe.kovex"), copy = _Folder.File("copy.kovex");
+  ASSERT_EQ(Run("pack " + ZEMShellQuote(src) + " -o " + ZEMShellQuote(plain) + " --time 1704067200").exitStatus, 0);
+  // The reader gives up after a while, so that a tool that never opens the pipe fails the test, not hangs it.
+  std::string command = "mkfifo " + ZEMShellQuote(pipe) + " && { timeout 60 cat " + ZEMShellQuote(pipe) + " >" +
+                        ZEMShellQuote(copy) + " & " + ZEMShellQuote(ZEM_KOVEX_TOOL) + " pack " + ZEMShellQuote(src) +
+                        " -o " + ZEMShellQuote(pipe) + " --time 1704067200 >/dev/null 2>&1; status=$?; wait; exit $status; }";
+  ASSERT_EQ(std::system(command.c_str()), 0);
+  // Checked before /dev/full is tried: a run as root would replace it otherwise.
+  ASSERT_TRUE(std::filesystem::is_fifo(pipe));
+  EXPECT_EQ(ZEMReadTestFile(copy), ZEMReadTestFile(plain));
+  if (std::filesystem::is_character_file("/dev/full")) {
+    ZEMToolRun full = Run("pack " + ZEMShellQuote(src) + " -o /dev/full");
+    EXPECT_EQ(full.exitStatus, 1);
+    EXPECT_EQ(full.err, "kovex: /dev/full: write failed: No space left on device\n");
+    EXPECT_TRUE(std::filesystem::is_character_file("/dev/full"));
+  }
+#endif
 }

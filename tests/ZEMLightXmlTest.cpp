@@ -271,6 +271,29 @@ TEST(ZEMLightXml, ParsesATakenOverBlockInPlace) {
   EXPECT_EQ(error.line, 3u);
 }
 
+// What pugixml lets through and this layer refuses (a repeated attribute, an
+// unknown or unfinished reference) is placed at the element that holds it.
+TEST(ZEMLightXml, RefusedReferenceIsPlaced) {
+  struct Case {
+    std::string text;
+    unsigned line, column;
+  };
+  const Case cases[] = {
+      {"<r>\n  <a k='1' k='2'/>\n</r>", 2, 4},
+      {"<r>\n<a/>\n <b k='&bogus;'/></r>", 3, 3},
+      {"<r>\n\n   <t>x &amp y</t></r>", 3, 5},
+  };
+  for (const Case& c : cases) {
+    ZEMLightXmlElementItf* root = nullptr;
+    ZEMLightXmlError error;
+    EXPECT_EQ(ZEMLightXmlParse(c.text.data(), c.text.size(), root, error), ZEM_E_XML_MALFORMED) << c.text;
+    EXPECT_EQ(root, nullptr);
+    EXPECT_TRUE(error.placed) << c.text;
+    EXPECT_EQ(error.line, c.line) << c.text;
+    EXPECT_EQ(error.column, c.column) << c.text;
+  }
+}
+
 // An element of a parsed tree can be overwritten with a copy; elements handed out before stay valid.
 TEST(ZEMLightXml, CopyIntoAParsedElement) {
   auto tree = ZEMParseTestXml("<r><a k='1'>x<b/></a><c>y</c></r>");

@@ -39,6 +39,7 @@ class ZEMLightXmlTreeBuilder {
     while (!pending.empty()) {
       Pending current = pending.back();
       pending.pop_back();
+      _FailedAt = current.node;
       if (!FillAttributes(*current.element, current.node)) return Outcome::Malformed;
       // One pass over the children finds both the elements and the text.
       children.clear();
@@ -64,8 +65,12 @@ class ZEMLightXmlTreeBuilder {
       // Pushed last first, so that blocks are made in document order.
       for (size_t i = children.size(); i-- > 0;) pending.push_back({children[i], block + i, current.depth + 1});
     }
+    _FailedAt = pugi::xml_node();
     return Outcome::Built;
   }
+
+  // The element whose attributes or text were refused, after Malformed.
+  const pugi::xml_node& FailedAt() const { return _FailedAt; }
 
  private:
   // Documents repeat their shapes: the n-th child (or attribute) mostly has
@@ -163,6 +168,7 @@ class ZEMLightXmlTreeBuilder {
   std::vector<const ZEMLightXmlName*> _Names;
   NameCache _TagCache = {};
   NameCache _AttributeNameCache = {};
+  pugi::xml_node _FailedAt;
 };
 
 namespace {
@@ -226,11 +232,19 @@ HRESULT ZEMLightXmlParseOwned(unsigned char* bytes, size_t size, ZEMLightXmlElem
         return Failed(ZEM_E_XML_MALFORMED, error, size ? "not a single document element" : "empty (0 bytes)");
       ZEMLightXmlTreeStore& kept = *store;
       tree = std::make_unique<ZEMLightXmlTreeRoot>(std::move(store), nullptr);
-      switch (ZEMLightXmlTreeBuilder(kept, options.depthLimit).Build(documentElement, *tree)) {
+      ZEMLightXmlTreeBuilder builder(kept, options.depthLimit);
+      switch (builder.Build(documentElement, *tree)) {
         case ZEMLightXmlTreeBuilder::Outcome::Built:
           break;
-        case ZEMLightXmlTreeBuilder::Outcome::Malformed:
+        case ZEMLightXmlTreeBuilder::Outcome::Malformed: {
+          // Placed at the element's name; a converted text has other offsets.
+          ptrdiff_t at = builder.FailedAt().offset_debug();
+          if (at >= 0 && result.encoding == pugi::encoding_utf8) {
+            error.offsetKnown = true;
+            error.offset = static_cast<size_t>(at);
+          }
           return Failed(ZEM_E_XML_MALFORMED, error, "bad reference, stray '<' or repeated attribute");
+        }
         case ZEMLightXmlTreeBuilder::Outcome::TooDeep:
           return Failed(ZEM_E_XML_TOO_DEEP, error,
                         "elements nested deeper than the depth limit of " + std::to_string(options.depthLimit));

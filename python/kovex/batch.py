@@ -53,7 +53,8 @@ _DTYPES = {
 }
 
 # One document open per worker process at a time, whatever the worker's
-# thread count: the library reads one archive at a time per process.
+# thread count: the library files occurrence numbers process-wide, keyed by
+# the root document's name (docs/python.md).
 _DOCUMENT_SLOT = threading.Lock()
 
 

@@ -2,8 +2,9 @@
 // with ZEMKovexParser and answers plain Python values (numbers, texts,
 // tuples, lists, dicts, numpy arrays); the kovex package wraps them in its
 // classes. Every call into the library runs with the GIL released and under
-// one process-wide lock, since the library's process-wide state (import
-// manager, occurrence dictionary, numeric locale) is unguarded.
+// one process-wide lock of the module's own, and one document is open at a
+// time, since the occurrence numbers are filed process-wide under keys made
+// of the root document's name.
 #include <pybind11/numpy.h>
 #include <pybind11/pybind11.h>
 
@@ -244,7 +245,7 @@ class NativeDocument {
       if (g_OpenDocument)
         throw Failure("busy", "open", path,
                       "another document is open in this process (" + g_OpenDocument->_Path +
-                          "); close it first: the library reads one archive at a time");
+                          "); close it first: occurrence numbers are filed process-wide");
       std::error_code error;
       fileExists = std::filesystem::exists(std::filesystem::path(path), error);
       _Parser = new ZEMKovexParser;

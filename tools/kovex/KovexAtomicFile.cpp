@@ -82,6 +82,8 @@ bool KovexAtomicFile::Open(const std::string& target, std::string& error) {
 }
 
 bool KovexAtomicFile::Commit(std::string& error) {
+  // A write that failed before (a large one goes straight to the file) left its reason in errno.
+  int earlierError = _Stream ? 0 : errno;
   if (_Direct) {
     errno = 0;
     _Stream.flush();
@@ -89,7 +91,8 @@ bool KovexAtomicFile::Commit(std::string& error) {
     _Stream.close();
     _Direct = false;
     if (written && !_Stream.fail()) return true;
-    error = errno ? SystemError(errno) : "the file could not be written whole";
+    int writeError = earlierError ? earlierError : errno;
+    error = writeError ? SystemError(writeError) : "the file could not be written whole";
     return false;
   }
   if (_Temporary.empty()) {
@@ -101,7 +104,7 @@ bool KovexAtomicFile::Commit(std::string& error) {
   bool written = static_cast<bool>(_Stream);
   _Stream.close();
   written = written && !_Stream.fail();
-  int writeError = errno;
+  int writeError = earlierError ? earlierError : errno;
   if (written) {
     // Data on the disk before the name points at it.
     int descriptor = open(_Temporary.c_str(), O_RDONLY);

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 
@@ -136,5 +137,16 @@ const CLI::Validator& KovexAtLeastOne() {
         return text + " is not allowed: give a whole number of 1 or more";
       },
       "NUMBER>=1");
+  return validator;
+}
+
+const CLI::Validator& KovexAboveZero() {
+  static const CLI::Validator validator(
+      [](std::string& text) -> std::string {
+        double value = 0;
+        if (CLI::detail::lexical_cast(text, value) && std::isfinite(value) && value > 0) return "";
+        return text + " is not allowed: give a number above 0";
+      },
+      "NUMBER>0");
   return validator;
 }

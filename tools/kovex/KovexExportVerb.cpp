@@ -113,7 +113,7 @@ KovexVerbRun KovexAttachExportVerb(CLI::App& subcommand) {
   auto* units = subcommand.add_option("--units", options->units, "The document's length unit (default mm)")
                     ->check(CLI::IsMember({"mm", "cm", "m", "in", "ft"}));
   subcommand.add_option("--unit-scale", options->unitScale, "Metres per document unit (default 0.001)")
-      ->check(CLI::PositiveNumber)
+      ->check(KovexAboveZero())
       ->excludes(units);
   subcommand.add_option("--up", options->up, "Axis that is up in the file: y (glTF, default) or z (the document's)")
       ->check(CLI::IsMember({"y", "z"}));

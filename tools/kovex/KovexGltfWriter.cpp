@@ -7,6 +7,7 @@
 #include <meshoptimizer.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <sstream>
 
@@ -27,6 +28,13 @@ void PutU32(std::ostream& out, uint32_t value) {
 }
 
 size_t Padded(size_t length) { return (length + 3) & ~size_t(3); }
+// What a failed output write says: the system's reason when a write gave one.
+std::string OutputError() {
+  std::string text = "the output could not be written";
+  if (errno) text += std::string(": ") + std::strerror(errno);
+  return text;
+}
+
 }  // namespace
 
 bool KovexGltfWriter::Open(const std::string& folder, bool compress, std::string& error) {
@@ -255,6 +263,7 @@ std::string KovexGltfWriter::JsonText(const std::string* binName) const {
 
 bool KovexGltfWriter::WriteGlb(std::ostream& out, size_t& bytes, std::string& error) {
   bytes = 0;
+  errno = 0;  // a failed write below leaves its reason
   if (!PadBin() || !Good()) {
     error = "the scratch files could not be written";
     return false;
@@ -279,7 +288,7 @@ bool KovexGltfWriter::WriteGlb(std::ostream& out, size_t& bytes, std::string& er
   if (_NodeCount) {
     out << nodesOpen;
     if (!_Nodes.CopyTo(out)) {
-      error = "the output could not be written";
+      error = OutputError();
       return false;
     }
     out << nodesClose;
@@ -291,13 +300,13 @@ bool KovexGltfWriter::WriteGlb(std::ostream& out, size_t& bytes, std::string& er
     PutU32(out, static_cast<uint32_t>(_Bin.GetSize()));
     PutU32(out, kChunkBin);
     if (!_Bin.CopyTo(out)) {
-      error = "the output could not be written";
+      error = OutputError();
       return false;
     }
   }
   out.flush();
   if (!out) {
-    error = "the output could not be written";
+    error = OutputError();
     return false;
   }
   bytes = total;
@@ -307,6 +316,7 @@ bool KovexGltfWriter::WriteGlb(std::ostream& out, size_t& bytes, std::string& er
 bool KovexGltfWriter::WriteGltf(std::ostream& json, std::ostream& bin, const std::string& binName, size_t& bytes,
                                 std::string& error) {
   bytes = 0;
+  errno = 0;  // a failed write below leaves its reason
   if (!PadBin() || !Good()) {
     error = "the scratch files could not be written";
     return false;
@@ -316,20 +326,20 @@ bool KovexGltfWriter::WriteGltf(std::ostream& json, std::ostream& bin, const std
   if (_NodeCount) {
     json << ",\"nodes\":[";
     if (!_Nodes.CopyTo(json)) {
-      error = "the output could not be written";
+      error = OutputError();
       return false;
     }
     json << "]";
   }
   json << "}";
   if (_Bin.GetSize() && !_Bin.CopyTo(bin)) {
-    error = "the output could not be written";
+    error = OutputError();
     return false;
   }
   json.flush();
   bin.flush();
   if (!json || !bin) {
-    error = "the output could not be written";
+    error = OutputError();
     return false;
   }
   bytes = head.size() + _Nodes.GetSize() + _Bin.GetSize();

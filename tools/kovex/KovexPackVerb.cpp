@@ -17,11 +17,13 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "KovexAtomicFile.h"
 #include "KovexStatusText.h"
 #include "KovexVerb.h"
 
@@ -152,8 +154,14 @@ int Pack(const PackOptions& options) {
   }
   if (!options.noCertificate) entries.push_back({kCertificateEntry, "", Certificate(time)});
 
-  // Written beside the output and renamed over it once whole.
-  std::string temporary = options.output + ".part-" + std::to_string(::getpid());
+  // Written beside the output and renamed over it once whole. A device or a
+  // pipe (/dev/null, /dev/stdout) is not replaced: the archive is made in the
+  // temporary folder and then written into it.
+  struct stat existing;
+  bool special = ::stat(options.output.c_str(), &existing) == 0 && !S_ISREG(existing.st_mode);
+  std::string part = ".part-" + std::to_string(::getpid());
+  std::string temporary = special ? (std::filesystem::temp_directory_path() / ("kovex-pack" + part)).string()
+                                  : options.output + part;
   std::remove(temporary.c_str());
   int error = 0;
   zip_t* archive = zip_open(temporary.c_str(), ZIP_CREATE | ZIP_EXCL, &error);
@@ -176,6 +184,19 @@ int Pack(const PackOptions& options) {
     zip_discard(archive);
     std::remove(temporary.c_str());
     return 1;
+  }
+  if (special) {
+    std::ifstream made(temporary, std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(made)), std::istreambuf_iterator<char>());
+    bool read = !made.bad();
+    made.close();
+    std::remove(temporary.c_str());
+    std::string error = read ? "" : "the archive made in the temporary folder could not be read";
+    if (!read || !KovexWriteFileWhole(options.output, bytes.data(), bytes.size(), error)) {
+      KovexPrintFailure(options.output, "write", error);
+      return 1;
+    }
+    return 0;
   }
   if (std::rename(temporary.c_str(), options.output.c_str()) != 0) {
     KovexPrintFailure(options.output, "write", KovexSystemError(errno));

@@ -30,3 +30,7 @@ KovexVerbRun KovexAttachPackVerb(CLI::App& subcommand);
 // Accepts a whole number of 1 or more; other values are refused in words
 // ("--depth: 0 is not allowed: give a whole number of 1 or more").
 const CLI::Validator& KovexAtLeastOne();
+
+// Accepts a finite number above 0; other values are refused in words
+// ("--unit-scale: 0 is not allowed: give a number above 0").
+const CLI::Validator& KovexAboveZero();
