@@ -280,6 +280,22 @@ void* ZEMKovexOccurrenceDictionary::Locate(const ZEMUnicodeString& key) const {
   return host == _HostPairs.end() ? nullptr : host->second;
 }
 
+int32_t ZEMKovexOccurrenceDictionary::FindChild(int32_t parent, std::string_view stem,
+                                                std::string_view idText) const {
+  auto lock = Lock();
+  if (_Nodes.empty() || parent < -1 || parent >= static_cast<int32_t>(_Nodes.size())) return -1;
+  Token token;
+  if (!FindToken(stem, idText, token)) return -1;
+  return FindNode(parent, token);
+}
+
+void* ZEMKovexOccurrenceDictionary::NumberAt(int32_t node) const {
+  auto lock = Lock();
+  if (node < 0 || node >= static_cast<int32_t>(_Nodes.size())) return nullptr;
+  const Node& found = _Nodes[static_cast<size_t>(node)];
+  return found.number > 0 ? const_cast<int32_t*>(&found.number) : nullptr;
+}
+
 namespace {
 thread_local int removedNumber = 0;
 }

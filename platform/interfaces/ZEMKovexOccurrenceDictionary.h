@@ -42,6 +42,12 @@ class ZEMKovexOccurrenceDictionary {
   int Insert(const ZEMUnicodeString& key, void* value);
   // The value stored under key, or null.
   void* Locate(const ZEMUnicodeString& key) const;
+  // A key one instance at a time, for walks that visit occurrences below
+  // their parents: the node of the instance (stem, identifier text as
+  // written) below parent, -1 for a key's first instance; -1 when no such
+  // key was numbered. NumberAt gives what Locate gives for that key's text.
+  int32_t FindChild(int32_t parent, std::string_view stem, std::string_view idText) const;
+  void* NumberAt(int32_t node) const;
   // Forgets the key; answers its value (for a numbered key a pointer to its
   // number, valid until the next change), or null when it was absent.
   void* Remove(const ZEMUnicodeString& key);

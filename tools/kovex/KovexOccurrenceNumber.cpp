@@ -15,15 +15,19 @@ KovexOccurrenceNumbers::KovexOccurrenceNumbers(ZEMKovexParser& parser) {
   _Stem = "urn:KOVEX:" + file.Utf8() + "#";
 }
 
+// Each occurrence's key is its parent's key and one more instance, so the
+// key is followed one step from the parent's node instead of being read
+// again from the top (deep trees would cost the square of their depth).
 int KovexOccurrenceNumbers::Next(const KovexOccurrence& occurrence) {
   size_t depth = occurrence.depth < 1 ? 1 : static_cast<size_t>(occurrence.depth);
-  if (_KeyLengths.size() < depth - 1) return 0;  // not visited in walk order
-  _KeyLengths.resize(depth - 1);
-  _Key.resize(_KeyLengths.empty() ? 0 : _KeyLengths.back());
-  if (!_Key.empty()) _Key += ' ';
-  _Key += _Stem;
-  if (occurrence.instanceElement) _Key += occurrence.instanceElement->GetAttributeValue(kIdAttribute).Utf8();
-  _KeyLengths.push_back(_Key.size());
-  void* number = ZEMKovexImportUtilities::_OccurenceHashDico.Locate(ZEMUnicodeString(_Key));
+  if (_Nodes.size() < depth - 1) return 0;  // not visited in walk order
+  _Nodes.resize(depth - 1);
+  int32_t parent = _Nodes.empty() ? -1 : _Nodes.back();
+  int32_t node = -1;
+  if ((_Nodes.empty() || parent >= 0) && occurrence.instanceElement)
+    node = ZEMKovexImportUtilities::_OccurenceHashDico.FindChild(
+        parent, _Stem, occurrence.instanceElement->GetAttributeValue(kIdAttribute).Utf8());
+  _Nodes.push_back(node);
+  void* number = ZEMKovexImportUtilities::_OccurenceHashDico.NumberAt(node);
   return number ? *static_cast<int*>(number) : 0;
 }

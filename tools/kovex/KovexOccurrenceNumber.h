@@ -4,6 +4,7 @@
 // occurrence dictionary.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -20,7 +21,6 @@ class KovexOccurrenceNumbers {
   int Next(const KovexOccurrence& occurrence);
 
  private:
-  std::string _Stem;                // "urn:KOVEX:" + root document name + "#"
-  std::string _Key;                 // key text of the occurrence visited last
-  std::vector<size_t> _KeyLengths;  // length of the key at each depth, from 1
+  std::string _Stem;            // "urn:KOVEX:" + root document name + "#"
+  std::vector<int32_t> _Nodes;  // dictionary node of the key at each depth, from 1; -1 for none
 };
