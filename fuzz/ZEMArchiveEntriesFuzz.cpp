@@ -77,10 +77,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   ZEMGetTempDirectory(directory);
   if (FAILED(ZEMCreateTempFile(directory, "zem-fuzz-", ".kovex", path))) return 0;
   if (Pack(entries, path)) {
-    ZEMKovexParser* parser = new ZEMKovexParser;
-    static_cast<void>(parser->InitParsing(path));
-    ZEMFuzzWalkParser(*parser);
-    parser->Release();
+    ZEMFuzzOpenAndWalk(path);
   }
   ZEMDeleteFile(path);
   return 0;

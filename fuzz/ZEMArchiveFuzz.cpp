@@ -17,10 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   bool written = file && (size == 0 || std::fwrite(data, 1, size, file) == size);
   if (file && std::fclose(file) != 0) written = false;
   if (written) {
-    ZEMKovexParser* parser = new ZEMKovexParser;
-    static_cast<void>(parser->InitParsing(path));
-    ZEMFuzzWalkParser(*parser);
-    parser->Release();
+    ZEMFuzzOpenAndWalk(path);
   }
   ZEMDeleteFile(path);
   return 0;

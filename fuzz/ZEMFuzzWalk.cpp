@@ -328,3 +328,10 @@ void ZEMFuzzWalkParser(ZEMKovexParser& parser) {
   node = nullptr;
   if (parser.GetDefaultSessionPropertiesNode(&node) == S_OK && node) ZEMFuzzApplySessionProperties(node);
 }
+
+void ZEMFuzzOpenAndWalk(const ZEMUnicodeString& path) {
+  ZEMKovexParser* parser = new ZEMKovexParser;
+  static_cast<void>(parser->InitParsing(path));
+  ZEMFuzzWalkParser(*parser);
+  parser->Release();
+}

@@ -9,6 +9,10 @@
 
 void ZEMFuzzWalkParser(ZEMKovexParser& parser);
 
+// Opens the archive or document at path with a parser of its own, walks
+// it as above and releases the parser.
+void ZEMFuzzOpenAndWalk(const ZEMUnicodeString& path);
+
 // Calls visit on root and its descendants, depth first in document order,
 // at most budget elements (null children are skipped).
 void ZEMFuzzForEachElement(ZEMLightXmlElementItf* root, int budget,

@@ -126,15 +126,18 @@ void ZEMKovexOccurrenceDictionary::Reserve(size_t count, size_t maxKeyBytes) {
   }
   if (wanted <= _Nodes.capacity()) return;
   _Nodes.reserve(wanted);
-  if (slots > _Slots.size()) {
-    _Slots.assign(slots, -1);
-    size_t mask = slots - 1;
-    for (size_t i = 0; i < _Nodes.size(); ++i) {
-      const Node& node = _Nodes[i];
-      size_t slot = HashOf(node.parent, Token{node.stem, node.id}) & mask;
-      while (_Slots[slot] >= 0) slot = (slot + 1) & mask;
-      _Slots[slot] = static_cast<int32_t>(i);
-    }
+  if (slots > _Slots.size()) Rehash(slots);
+}
+
+// Files every node again into a table of slots slots (a power of two).
+void ZEMKovexOccurrenceDictionary::Rehash(size_t slots) {
+  _Slots.assign(slots, -1);
+  size_t mask = slots - 1;
+  for (size_t i = 0; i < _Nodes.size(); ++i) {
+    const Node& node = _Nodes[i];
+    size_t slot = HashOf(node.parent, Token{node.stem, node.id}) & mask;
+    while (_Slots[slot] >= 0) slot = (slot + 1) & mask;
+    _Slots[slot] = static_cast<int32_t>(i);
   }
 }
 
@@ -153,16 +156,7 @@ bool ZEMKovexOccurrenceDictionary::GrowTable(size_t maxKeyBytes) {
     if (capacity < needed) return false;
   }
   if (capacity > _Nodes.capacity()) _Nodes.reserve(capacity);
-  if (slots > _Slots.size()) {
-    _Slots.assign(slots, -1);
-    size_t mask = slots - 1;
-    for (size_t i = 0; i < _Nodes.size(); ++i) {
-      const Node& node = _Nodes[i];
-      size_t slot = HashOf(node.parent, Token{node.stem, node.id}) & mask;
-      while (_Slots[slot] >= 0) slot = (slot + 1) & mask;
-      _Slots[slot] = static_cast<int32_t>(i);
-    }
-  }
+  if (slots > _Slots.size()) Rehash(slots);
   return true;
 }
 

@@ -110,6 +110,7 @@ class ZEMKovexOccurrenceDictionary {
   bool FindToken(std::string_view stem, std::string_view idText, Token& token) const;
   std::string KeyText(int32_t node) const;
   bool GrowTable(size_t maxKeyBytes);
+  void Rehash(size_t slots);
   size_t NumberedBytes(size_t nodeCapacity, size_t slotCount) const;
 
   mutable std::recursive_mutex _Lock;
